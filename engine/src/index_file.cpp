@@ -172,154 +172,195 @@ std::optional<WriteProblem> WriteIndex(const Contents& contents, std::vector<uns
   return std::nullopt;
 }
 
-std::optional<ReadProblem> ReadIndex(std::span<const unsigned char> bytes, Contents* contents) {
-  const std::uint64_t size = bytes.size();
-  if (size < kHeaderSize) {
-    return ReadProblem{0, "the file has " + std::to_string(size) +
-                              " bytes, fewer than its 12-byte header"};
-  }
-  const std::uint64_t a = Le32(bytes.data());
-  const std::uint64_t b = Le32(bytes.data() + 4);
-  if (a == 0) return ReadProblem{0, "the record section is empty (its length A is 0)"};
-  if (a % kRecordSize != 0) {
-    return ReadProblem{0, "the record section's length A = " + std::to_string(a) +
-                              " is not a multiple of 16"};
-  }
-  if (b % kNumberSize != 0) {
-    return ReadProblem{4, "the number section's length B = " + std::to_string(b) +
-                              " is not a multiple of 4"};
-  }
-  const std::uint64_t textStart = kHeaderSize + a + b;
-  if (textStart >= size) {
-    return ReadProblem{0, "the header says that the text section starts at offset " +
-                              std::to_string(textStart) + ", but the file has only " +
-                              std::to_string(size) + " bytes"};
+namespace {
+
+std::string Count(std::uint64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// Checks a file in three passes: the header, the group records, then each
+// group's entries in the text section. Each pass returns the first rule that
+// it finds broken.
+class IndexChecker {
+ public:
+  explicit IndexChecker(std::span<const unsigned char> bytes) : bytes_(bytes), size_(bytes.size()) {}
+
+  std::optional<ReadProblem> Run(Contents* contents) {
+    if (auto p = Header()) return p;
+    if (auto p = Records()) return p;
+    for (std::size_t g = 0; g < parsed_.groups.size() && !closed_; ++g) {
+      if (auto p = Group(g)) return p;
+    }
+    if (!closed_) {
+      return Problem(pos_, "", "the last group does not end with a closing entry (such as 0x7F) "
+                               "that sorts after every filing key");
+    }
+    if (parsed_.entries.size() != numberCount_) {
+      return Problem(4, "", "the number section holds " + Count(numberCount_, "table number", "table numbers") +
+                                " for " + Count(parsed_.entries.size(), "entry", "entries"));
+    }
+    if (contents != nullptr) *contents = std::move(parsed_);
+    return std::nullopt;
   }
 
-  Contents parsed;
-  parsed.headerWord = Le32(bytes.data() + 8);
-  const std::size_t groupCount = static_cast<std::size_t>(a / kRecordSize);
-  for (std::size_t r = 0; r < groupCount; ++r) {
-    const std::uint64_t at = kHeaderSize + kRecordSize * r;
-    const unsigned char* record = bytes.data() + at;
-    const std::string rname = "record " + std::to_string(r);
-    if (std::find(record, record + kRecordKeySize, 0) == record + kRecordKeySize) return ReadProblem{at, rname + ": its key has no zero byte within 8 bytes"};
-    const std::string key(reinterpret_cast<const char*>(record));
-    if (key.empty()) return ReadProblem{at, rname + ": its key is empty"};
-    for (std::size_t i = key.size(); i < kRecordKeySize; ++i) {
-      if (record[i] != 0) {
-        return ReadProblem{at + i, rname + ": its key field is not zero after the key"};
+ private:
+  // "record 3: its key is empty", or the text alone for the file as a whole.
+  static ReadProblem Problem(std::uint64_t offset, const std::string& subject, const std::string& text) {
+    return {offset, subject.empty() ? text : subject + ": " + text};
+  }
+  static std::string Subject(const char* what, std::size_t n) { return what + (" " + std::to_string(n)); }
+  std::uint64_t RecordAt(std::size_t r) const { return kHeaderSize + kRecordSize * r; }
+  unsigned char At(std::uint64_t offset) const { return bytes_[static_cast<std::size_t>(offset)]; }
+
+  std::optional<ReadProblem> Header() {
+    if (size_ < kHeaderSize) {
+      return Problem(0, "", "the file has " + Count(size_, "byte", "bytes") + ", fewer than its 12-byte header");
+    }
+    a_ = Le32(bytes_.data());
+    const std::uint64_t b = Le32(bytes_.data() + 4);
+    if (a_ == 0) return Problem(0, "", "the record section is empty (its length A is 0)");
+    if (a_ % kRecordSize != 0) {
+      return Problem(0, "", "the record section's length A = " + std::to_string(a_) + " is not a multiple of 16");
+    }
+    if (b % kNumberSize != 0) {
+      return Problem(4, "", "the number section's length B = " + std::to_string(b) + " is not a multiple of 4");
+    }
+    textStart_ = kHeaderSize + a_ + b;
+    if (textStart_ >= size_) {
+      return Problem(0, "", "the header says that the text section starts at offset " + std::to_string(textStart_) +
+                                ", but the file has only " + Count(size_, "byte", "bytes"));
+    }
+    numberCount_ = b / kNumberSize;
+    parsed_.headerWord = Le32(bytes_.data() + 8);
+    pos_ = textStart_;
+    return std::nullopt;
+  }
+
+  std::optional<ReadProblem> Records() {
+    const std::size_t count = static_cast<std::size_t>(a_ / kRecordSize);
+    for (std::size_t r = 0; r < count; ++r) {
+      const std::uint64_t at = RecordAt(r);
+      const unsigned char* record = bytes_.data() + at;
+      const std::string subject = Subject("record", r);
+      if (std::find(record, record + kRecordKeySize, 0) == record + kRecordKeySize) {
+        return Problem(at, subject, "its key has no zero byte within 8 bytes");
       }
+      const std::string key(reinterpret_cast<const char*>(record));
+      if (key.empty()) return Problem(at, subject, "its key is empty");
+      for (std::size_t i = key.size(); i < kRecordKeySize; ++i) {
+        if (record[i] != 0) return Problem(at + i, subject, "its key field is not zero after the key");
+      }
+      if (r > 0 && Compare(parsed_.groups.back().key, key) >= 0) {
+        return Problem(at, subject, "key " + Quoted(key) + " does not sort after the key " +
+                                        Quoted(parsed_.groups.back().key) + " of the record before it");
+      }
+      parsed_.groups.push_back({Le32(record + 8), key, Le32(record + 12), 0});
     }
-    if (r > 0 && Compare(parsed.groups.back().key, key) >= 0) {
-      return ReadProblem{at, rname + ": key " + Quoted(key) + " does not sort after the key " +
-                                 Quoted(parsed.groups.back().key) + " of the record before it"};
-    }
-    parsed.groups.push_back({Le32(record + 8), key, Le32(record + 12), 0});
+    return std::nullopt;
   }
 
-  const std::uint64_t numberCount = b / kNumberSize;
-  std::uint64_t pos = textStart;
-  std::string previous;  // full text of the entry before
-  bool closed = false;
-  for (std::size_t g = 0; g < groupCount; ++g) {
-    Group& group = parsed.groups[g];
-    const std::uint64_t recordAt = kHeaderSize + kRecordSize * g;
-    const std::string gname = "group " + std::to_string(g);
-    if (pos >= size) {
-      return ReadProblem{pos, "the text section ends before " + gname + " of " +
-                                  std::to_string(groupCount)};
+  // Group g's lead byte and entries, which start at pos_.
+  std::optional<ReadProblem> Group(std::size_t g) {
+    index::Group& group = parsed_.groups[g];
+    const std::uint64_t recordAt = RecordAt(g);
+    const std::string record = Subject("record", g);
+    if (pos_ >= size_) {
+      return Problem(pos_, "", "the text section ends before group " + std::to_string(g) + " of " +
+                                   std::to_string(parsed_.groups.size()));
     }
-    if (group.textOffset != pos - textStart) {
-      return ReadProblem{recordAt + 12, "record " + std::to_string(g) + ": text offset " +
-                                            std::to_string(group.textOffset) + ", but its group starts at " +
-                                            std::to_string(pos - textStart)};
+    if (group.textOffset != pos_ - textStart_) {
+      return Problem(recordAt + 12, record, "text offset " + std::to_string(group.textOffset) +
+                                                ", but its group starts at " + std::to_string(pos_ - textStart_));
     }
-    if (group.firstEntry != parsed.entries.size()) {
-      return ReadProblem{recordAt + 8, "record " + std::to_string(g) + ": first entry " +
-                                           std::to_string(group.firstEntry) + ", but its group starts with entry " +
-                                           std::to_string(parsed.entries.size())};
+    if (group.firstEntry != parsed_.entries.size()) {
+      return Problem(recordAt + 8, record, "first entry " + std::to_string(group.firstEntry) +
+                                               ", but its group starts with entry " +
+                                               std::to_string(parsed_.entries.size()));
     }
-    group.leadByte = bytes[static_cast<std::size_t>(pos)];
+    group.leadByte = At(pos_);
     if (!IsStoredByte(group.leadByte)) {
-      return ReadProblem{pos, gname + ": lead byte " + Hex(group.leadByte) + " is outside 0x02-0x7F"};
+      return Problem(pos_, Subject("group", g), "lead byte " + Hex(group.leadByte) + " is outside 0x02-0x7F");
     }
-    ++pos;
-
+    ++pos_;
     std::size_t shared = 0;
-    for (bool firstInGroup = true;; firstInGroup = false) {
-      const std::uint64_t entryAt = pos;
-      const std::string ename = "entry " + std::to_string(parsed.entries.size());
-      std::string full = previous.substr(0, shared);
-      while (pos < size && IsStoredByte(bytes[static_cast<std::size_t>(pos)])) {
-        full += static_cast<char>(bytes[static_cast<std::size_t>(pos++)]);
-      }
-      if (pos >= size) return ReadProblem{pos, "the file ends inside " + ename};
-      if (full.size() == shared) return ReadProblem{entryAt, ename + " has no stored character"};
-      if (full.size() > kMaxEntryLength) {
-        return ReadProblem{entryAt, ename + " is " + std::to_string(full.size()) +
-                                        " characters long; at most 67 are allowed"};
-      }
-      const unsigned char control = bytes[static_cast<std::size_t>(pos)];
+    for (bool first = true;; first = false) {
+      bool endOfGroup = false;
+      if (auto p = Entry(g, first, shared, endOfGroup)) return p;
+      if (endOfGroup || closed_) return std::nullopt;
+    }
+  }
 
-      if (static_cast<unsigned char>(full[0]) > 'Z') {
-        // The closing entry: last of the last group, then the end of the file.
-        if (g + 1 != groupCount || control != kEndOfGroup || pos + 1 != size) {
-          return ReadProblem{entryAt, ename + " " + Quoted(full) +
-                                          " sorts after every filing key, so it must be the closing "
-                                          "entry: the last of the last group, followed by 0x01 and "
-                                          "the end of the file"};
-        }
-        ++pos;
-        closed = true;
-        break;
+  // One entry of group g at pos_, stored after its first shared characters;
+  // on return shared says how the next one is stored.
+  std::optional<ReadProblem> Entry(std::size_t g, bool firstInGroup, std::size_t& shared, bool& endOfGroup) {
+    const std::uint64_t entryAt = pos_;
+    const std::string subject = Subject("entry", parsed_.entries.size());
+    std::string full = previous_.substr(0, shared);
+    while (pos_ < size_ && IsStoredByte(At(pos_))) full += static_cast<char>(At(pos_++));
+    if (pos_ >= size_) return Problem(pos_, "", "the file ends inside " + subject);
+    if (full.size() == shared) return Problem(entryAt, subject, "it has no stored character");
+    if (full.size() > kMaxEntryLength) {
+      return Problem(entryAt, subject, "it is " + std::to_string(full.size()) + " characters long; at most 67 are allowed");
+    }
+    const unsigned char control = At(pos_);
+
+    if (static_cast<unsigned char>(full[0]) > 'Z') {
+      // The closing entry: last of the last group, then the end of the file.
+      if (g + 1 != parsed_.groups.size() || control != kEndOfGroup || pos_ + 1 != size_) {
+        return Problem(entryAt, subject, Quoted(full) +
+                                             " sorts after every filing key, so it must be the closing entry: "
+                                             "the last of the last group, followed by 0x01 and the end of the file");
       }
-      if (auto problem = EntryTextProblem(full)) {
-        return ReadProblem{entryAt, ename + " " + Quoted(full) + " " + *problem};
-      }
-      if (!parsed.entries.empty() && Compare(previous, full) >= 0) {
-        return ReadProblem{entryAt, ename + " " + Quoted(full) + " does not sort after " +
-                                        Quoted(previous)};
-      }
-      if (firstInGroup) {
-        const std::string* before = g > 0 ? &previous : nullptr;
-        if (auto problem = GroupKeyProblem(group.key, before, full)) {
-          return ReadProblem{recordAt, "record " + std::to_string(g) + ": " + *problem};
-        }
-      }
-      if (parsed.entries.size() >= numberCount) {
-        return ReadProblem{4, "the number section holds " + std::to_string(numberCount) +
-                                  " table numbers, but the text section has more entries"};
-      }
-      const std::uint64_t numberAt = kHeaderSize + a + kNumberSize * parsed.entries.size();
-      parsed.entries.push_back({full, Le32(bytes.data() + numberAt)});
-      previous = std::move(full);
-      ++pos;
-      if (control == kEndOfGroup) break;
-      if (control == kStoredWhole) {
-        shared = 0;
-      } else if (control >= 0x80) {
-        shared = 256u - control;
-        if (shared > previous.size()) {
-          return ReadProblem{pos - 1, "control byte " + Hex(control) + " shares " +
-                                          std::to_string(shared) + " characters, but " + ename +
-                                          " has only " + std::to_string(previous.size())};
-        }
+      ++pos_;
+      closed_ = true;
+      return std::nullopt;
+    }
+    if (auto problem = EntryTextProblem(full)) return Problem(entryAt, subject, Quoted(full) + " " + *problem);
+    if (!parsed_.entries.empty() && Compare(previous_, full) >= 0) {
+      return Problem(entryAt, subject, Quoted(full) + " does not sort after " + Quoted(previous_));
+    }
+    if (firstInGroup) {
+      const std::string* before = g > 0 ? &previous_ : nullptr;
+      if (auto problem = GroupKeyProblem(parsed_.groups[g].key, before, full)) {
+        return Problem(RecordAt(g), Subject("record", g), *problem);
       }
     }
-    if (closed) break;
+    if (parsed_.entries.size() >= numberCount_) {
+      return Problem(4, "", "the number section holds " + Count(numberCount_, "table number", "table numbers") +
+                                ", but the text section has more entries");
+    }
+    const std::uint64_t numberAt = kHeaderSize + a_ + kNumberSize * parsed_.entries.size();
+    parsed_.entries.push_back({full, Le32(bytes_.data() + numberAt)});
+    previous_ = std::move(full);
+    ++pos_;
+    if (control == kEndOfGroup) {
+      endOfGroup = true;
+    } else if (control == kStoredWhole) {
+      shared = 0;
+    } else if (control >= 0x80) {
+      shared = 256u - control;
+      if (shared > previous_.size()) {
+        return Problem(pos_ - 1, subject, "control byte " + Hex(control) + " shares " + std::to_string(shared) +
+                                              " characters, but the entry has only " +
+                                              std::to_string(previous_.size()));
+      }
+    }
+    return std::nullopt;
   }
-  if (!closed) {
-    return ReadProblem{pos, "the last group does not end with a closing entry (such as 0x7F) "
-                            "that sorts after every filing key"};
-  }
-  if (parsed.entries.size() != numberCount) {
-    return ReadProblem{4, "the number section holds " + std::to_string(numberCount) +
-                              " table numbers for " + std::to_string(parsed.entries.size()) +
-                              " entries"};
-  }
-  if (contents != nullptr) *contents = std::move(parsed);
-  return std::nullopt;
+
+  std::span<const unsigned char> bytes_;
+  std::uint64_t size_;
+  std::uint64_t a_ = 0, textStart_ = 0, numberCount_ = 0;
+  std::uint64_t pos_ = 0;   // the next byte of the text section to read
+  std::string previous_;    // full text of the entry before
+  bool closed_ = false;     // the closing entry has been read
+  Contents parsed_;
+};
+
+}  // namespace
+
+std::optional<ReadProblem> ReadIndex(std::span<const unsigned char> bytes, Contents* contents) {
+  return IndexChecker(bytes).Run(contents);
 }
 
 }  // namespace shelfkey::index

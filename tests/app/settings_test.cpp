@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <sstream>
 
 #include "platform/linux/linux_platform.h"
+#include "other_user.h"
 #include "temp_dir.h"
 
 namespace cutter::platform {
@@ -99,16 +101,59 @@ TEST(IniProfileStore, FailedWritesLoseNothing) {
   EXPECT_FALSE(blocked.WritePrivateProfileString("Settings", "Type", "1", "Cutter.INI"));
   EXPECT_EQ(blocked.GetPrivateProfileInt("Settings", "Type", 0, "Cutter.INI"), 0);
 
-  if (geteuid() != 0) {  // permissions do not hold back root
-    const std::string folder = dir.File("readonly");
-    std::filesystem::create_directories(folder);
-    IniProfileStore readonly(folder);
-    ASSERT_TRUE(readonly.WritePrivateProfileString("Settings", "Type", "1", "Cutter.INI"));
-    chmod(folder.c_str(), 0555);
-    EXPECT_FALSE(readonly.WritePrivateProfileString("Settings", "Type", "0", "Cutter.INI"));
-    EXPECT_EQ(Slurp(folder + "/Cutter.INI"), "[Settings]\nType=1\n");
-    chmod(folder.c_str(), 0755);
-  }
+  // Neither the file nor its folder may be written.
+  const std::string folder = dir.File("readonly");
+  std::filesystem::create_directories(folder);
+  IniProfileStore readonly(folder);
+  ASSERT_TRUE(readonly.WritePrivateProfileString("Settings", "Type", "1", "Cutter.INI"));
+  chmod((folder + "/Cutter.INI").c_str(), 0444);
+  chmod(folder.c_str(), 0555);
+  EXPECT_TRUE(shelfkey::testing::AsUnprivilegedUser(
+      [&] { return !readonly.WritePrivateProfileString("Settings", "Type", "0", "Cutter.INI"); }));
+  EXPECT_EQ(Slurp(folder + "/Cutter.INI"), "[Settings]\nType=1\n");
+  chmod(folder.c_str(), 0755);
+}
+
+TEST(IniProfileStore, AFileInAFolderThatMayNotBeWrittenIsStillSaved) {
+  shelfkey::testing::TempDir dir;
+  const std::string folder = dir.File("shared");
+  std::filesystem::create_directories(folder);
+  const std::string path = dir.Write("shared/Cutter.INI", std::string("[Settings]\nType=1\n"));
+  chmod(path.c_str(), 0666);
+  chmod(folder.c_str(), 0555);
+  IniProfileStore store(folder);
+  EXPECT_TRUE(shelfkey::testing::AsUnprivilegedUser(
+      [&] { return store.WritePrivateProfileString("Settings", "Type", "0", "Cutter.INI"); }));
+  chmod(folder.c_str(), 0755);
+  EXPECT_EQ(Slurp(path), "[Settings]\nType=0\n");
+}
+
+TEST(IniProfileStore, KeepsAByteOrderMark) {
+  shelfkey::testing::TempDir dir;
+  dir.Write("Cutter.INI", std::string("\xEF\xBB\xBF[Settings]\r\nType=1\r\n"));
+  IniProfileStore store(dir.path().string());
+  EXPECT_EQ(store.GetPrivateProfileInt("Settings", "Type", 0, "Cutter.INI"), 1);
+  ASSERT_TRUE(store.WritePrivateProfileString("Settings", "Type", "0", "Cutter.INI"));
+  EXPECT_EQ(Slurp(dir.File("Cutter.INI")), "\xEF\xBB\xBF[Settings]\r\nType=0\r\n");
+}
+
+TEST(IniProfileStore, WritesThroughALinkAndLeavesNoLitter) {
+  shelfkey::testing::TempDir dir;
+  std::filesystem::create_directories(dir.File("dotfiles"));
+  std::filesystem::create_directories(dir.File("config"));
+  const std::string real = dir.Write("dotfiles/Cutter.INI", std::string("[Settings]\nType=0\n"));
+  std::filesystem::create_symlink(real, dir.File("config/Cutter.INI"));
+  // What a save that was killed half-way left behind.
+  const std::string stale = dir.Write("dotfiles/.Cutter.INI.tmp.q1W2e3", std::string("[Sett"));
+  const struct timeval old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimes(stale.c_str(), old), 0);
+
+  IniProfileStore store(dir.File("config"));
+  ASSERT_TRUE(store.WritePrivateProfileString("Settings", "Type", "1", "Cutter.INI"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("config/Cutter.INI")));
+  EXPECT_EQ(Slurp(real), "[Settings]\nType=1\n");
+  EXPECT_EQ(store.GetPrivateProfileInt("Settings", "Type", 0, "Cutter.INI"), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("dotfiles")), {}), 1);
 }
 
 TEST(IniProfileStore, DefaultFolderFollowsXdg) {
@@ -121,6 +166,15 @@ TEST(IniProfileStore, DefaultFolderFollowsXdg) {
   if (home != nullptr) {
     EXPECT_EQ(IniProfileStore::DefaultFolder(), std::string(home) + "/.config");
   }
+  // Relative folders would put the settings wherever the program runs.
+  const std::string savedHome = home != nullptr ? home : "";
+  setenv("XDG_CONFIG_HOME", "relative/config", 1);
+  setenv("HOME", "relhome", 1);
+  const std::string folder = IniProfileStore::DefaultFolder();
+  EXPECT_EQ(folder.front(), '/') << folder;
+  EXPECT_EQ(folder.find("relhome"), std::string::npos) << folder;
+  if (home != nullptr) setenv("HOME", savedHome.c_str(), 1);
+  unsetenv("XDG_CONFIG_HOME");
   if (saved) setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
 }
 

@@ -1,5 +1,8 @@
 #include "cli.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "example_index.h"
+#include "other_user.h"
 #include "run_cli.h"
 #include "temp_dir.h"
 
@@ -98,6 +102,115 @@ TEST(ShelfkeyTool, BuildReportsBadTablesByLine) {
   EXPECT_EQ(noFolder.status, kExitCantCreate);
 }
 
+TEST(ShelfkeyTool, BuildNeverReplacesWhatIsNotAnIndexFile) {
+  testing::TempDir dir;
+  const std::string tsv = dir.Write("t.tsv", kExampleTsv);
+  const std::string fifo = dir.File("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  std::filesystem::create_directory(dir.File("folder"));
+  for (const std::string& output : {std::string("/dev/null"), std::string("/dev/full"), fifo, dir.File("folder")}) {
+    const Outcome r = RunCli({"index", "build", tsv.c_str(), "-o", output.c_str()});
+    EXPECT_EQ(r.status, kExitCantCreate) << output;
+    EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+  }
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+
+  // Its own input, by whatever name, is not an output.
+  std::filesystem::create_symlink(tsv, dir.File("link.tsv"));
+  for (const std::string& output : {tsv, dir.File("./t.tsv"), dir.File("link.tsv")}) {
+    const Outcome r = RunCli({"index", "build", tsv.c_str(), "-o", output.c_str()});
+    EXPECT_EQ(r.status, kExitCantCreate) << output;
+    EXPECT_NE(r.err.find("is the table text being read"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(Slurp(tsv), kExampleTsv);
+}
+
+TEST(ShelfkeyTool, BuildReplacesAnIndexKeepingItsModeOrSaysWhyNot) {
+  testing::TempDir dir;
+  const std::string tsv = dir.Write("t.tsv", kExampleTsv);
+  const std::string idx = dir.Write("CUT4FIG.IDX", std::string("old"));
+  ASSERT_EQ(chmod(idx.c_str(), 0444), 0);
+  ASSERT_EQ(RunCli({"index", "build", tsv.c_str(), "-o", idx.c_str()}).status, kExitOk);
+  struct stat st {};
+  ASSERT_EQ(stat(idx.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  EXPECT_EQ(Slurp(idx), std::string(testing::kExampleIndex.begin(), testing::kExampleIndex.end()));
+
+  // In a folder that the user may not write, the existing file cannot be replaced.
+  ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+  EXPECT_TRUE(testing::AsUnprivilegedUser([&] {
+    const Outcome r = RunCli({"index", "build", tsv.c_str(), "-o", idx.c_str()});
+    return r.status == kExitCantCreate && r.err.find("cannot replace '" + idx + "': Permission denied") != std::string::npos;
+  }));
+  chmod(dir.path().c_str(), 0755);
+}
+
+TEST(ShelfkeyTool, FindsTheTableWhereTheLauncherLooks) {
+  testing::TempDir dir;
+  std::filesystem::create_directories(dir.File("data/cutter/tables"));
+  std::filesystem::create_directories(dir.File("work"));
+  const std::string user = dir.Write("data/cutter/tables/CUT4FIG.IDX", testing::kExampleIndex);
+  const char* saved = std::getenv("XDG_DATA_HOME");
+  const std::string savedValue = saved ? saved : "";
+  setenv("XDG_DATA_HOME", dir.File("data").c_str(), 1);
+  {
+    testing::InFolder in(dir.File("work"));
+    Outcome r = RunCli({"cutter", "Adams", "Scott"});
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_EQ(r.out, "Ad111\nSco355\n");
+    EXPECT_EQ(r.err, "shelfkey cutter: using the table index file '" + user + "'\n");
+    // The current folder's table comes first, without a word.
+    dir.Write("work/CUT4FIG.IDX", testing::kExampleIndex);
+    r = RunCli({"cutter", "Adams"});
+    EXPECT_EQ(r.err, "");
+    // None anywhere: every place looked in is named.
+    r = RunCli({"cutter", "--table", "sanborn", "Adams"});
+    EXPECT_EQ(r.status, kExitNoInput);
+    EXPECT_NE(r.err.find("cannot find the table index file 'CS4FIG.IDX': looked in the current folder, '" +
+                         dir.File("data") + "/cutter/tables'"),
+              std::string::npos)
+        << r.err;
+  }
+  if (saved) {
+    setenv("XDG_DATA_HOME", savedValue.c_str(), 1);
+  } else {
+    unsetenv("XDG_DATA_HOME");
+  }
+}
+
+TEST(ShelfkeyTool, MessagesSayWhatIsWrong) {
+  testing::TempDir dir;
+  const std::string idx = dir.File("out.idx");
+  // A byte order mark and a trailing tab are no part of an entry.
+  const std::string bom = dir.Write("bom.tsv", std::string("\xEF\xBB\xBF" "ADAMS\t1\tA\t\nBAKER\t2\t\n"));
+  Outcome r = RunCli({"index", "build", bom.c_str(), "-o", idx.c_str()});
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_NE(RunCli({"index", "dump", idx.c_str()}).out.find("\nADAMS\t1\tA\nBAKER\t2\n"), std::string::npos);
+  // An empty table names no line.
+  const std::string empty = dir.Write("empty.tsv", std::string());
+  r = RunCli({"index", "build", empty.c_str(), "-o", idx.c_str()});
+  EXPECT_EQ(r.err, "shelfkey index build: " + empty + ": the table has no entries\n");
+  // Option words in any case.
+  const std::string table = dir.Write("t.idx", testing::kExampleIndex);
+  r = RunCli({"cutter", "--table", "Sanborn", "-e", "UTF-8", "-i", table.c_str(), "Scott"});
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(r.out, "S355\n");
+  // A folder given as a file of headings, with the system's reason.
+  r = RunCli({"cutter", "-i", table.c_str(), "-f", dir.path().c_str()});
+  EXPECT_EQ(r.status, kExitNoInput);
+  EXPECT_EQ(r.err, "shelfkey cutter: cannot read '" + dir.path().string() + "': Is a directory\n");
+  EXPECT_EQ(r.out, "");
+  // Counts in the singular where there is one.
+  const std::string one = dir.Write("one.tsv", std::string("ADAMS\t1\n"));
+  ASSERT_EQ(RunCli({"index", "build", one.c_str(), "-o", idx.c_str()}).status, kExitOk);
+  r = RunCli({"index", "check", idx.c_str()});
+  EXPECT_NE(r.out.find("well formed: 1 entry in 1 group, "), std::string::npos) << r.out;
+  const std::string tiny = dir.Write("tiny.idx", std::string("x"));
+  r = RunCli({"index", "check", tiny.c_str()});
+  EXPECT_NE(r.err.find("the file has 1 byte,"), std::string::npos) << r.err;
+}
+
 TEST(ShelfkeyTool, CutterAndKey) {
   testing::TempDir dir;
   const std::string idx = dir.Write("t.idx", testing::kExampleIndex);
@@ -159,12 +272,15 @@ TEST(ShelfkeyTool, UsageErrorsAndHelp) {
 }
 
 TEST(ShelfkeyTool, WriteErrorsAreReported) {
-  std::FILE* full = std::fopen("/dev/full", "w");
-  if (full == nullptr) GTEST_SKIP() << "no /dev/full";
-  const Outcome r = RunCli({"key", "Adams"}, "", full);
-  std::fclose(full);
-  EXPECT_EQ(r.status, kExitIoError);
-  EXPECT_NE(r.err.find("cannot write"), std::string::npos);
+  for (const auto& args : std::vector<std::vector<const char*>>{
+           {"key", "Adams"}, {"--help"}, {"--version"}, {"cutter", "--help"}, {"index", "--help"}}) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    if (full == nullptr) GTEST_SKIP() << "no /dev/full";
+    const Outcome r = RunCli(args, "", full);
+    std::fclose(full);
+    EXPECT_EQ(r.status, kExitIoError) << args[0];
+    EXPECT_NE(r.err.find("cannot write the output: No space left on device"), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace shelfkey::cli {
@@ -56,11 +57,13 @@ bool LineReader::Fill() {
     begin_ = 0;
   }
   const std::size_t room = buffer_.size() - 1 - end_;
+  errno = 0;
   const std::size_t got = std::fread(buffer_.data() + end_, 1, room < kBlock ? room : kBlock, file_);
   end_ += got;
   if (got == 0) {
     eof_ = true;
     failed_ = std::ferror(file_) != 0;
+    if (failed_) error_ = errno != 0 ? errno : EIO;
   }
   return got > 0;
 }

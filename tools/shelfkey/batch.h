@@ -22,6 +22,7 @@ class LineReader {
   // the line was longer than kMaxLineLength: the rest of it is skipped.
   bool Next(char*& line, std::size_t& length, bool& cut);
   bool Failed() const { return failed_; }
+  int Error() const { return error_; }  // errno of the failed read
   // Bytes consumed so far, for the progress line.
   std::uint64_t Consumed() const { return consumed_; }
 
@@ -32,6 +33,7 @@ class LineReader {
   std::vector<char> buffer_;
   std::size_t begin_ = 0, end_ = 0;
   bool eof_ = false, failed_ = false, skipping_ = false;
+  int error_ = 0;
   std::uint64_t consumed_ = 0;
 };
 

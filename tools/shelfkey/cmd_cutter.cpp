@@ -1,5 +1,8 @@
 // shelfkey cutter and shelfkey key: headings from the command line, from
 // files or from standard input, one per line, one result per line.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -15,6 +18,7 @@
 #include "readers.h"
 #include "record_index.h"
 #include "search.h"
+#include "table_location.h"
 
 namespace shelfkey::cli {
 namespace {
@@ -29,7 +33,9 @@ constexpr char kCutterHelp[] =
     "  -t, --table cutter|sanborn  the Cutter Four-Figure Table (default) or the\n"
     "                              Cutter-Sanborn Four-Figure Table\n"
     "  -i, --index FILE            the table index file; default CUT4FIG.IDX or\n"
-    "                              CS4FIG.IDX in the current directory\n"
+    "                              CS4FIG.IDX in the current folder, else in\n"
+    "                              ~/.local/share/cutter/tables, else the\n"
+    "                              installed sample tables\n"
     "  -f, --file FILE             read headings from FILE (\"-\": standard input);\n"
     "                              may be given more than once\n"
     "  -c, --column N              take the heading from column N (from 1) of\n"
@@ -280,6 +286,14 @@ class Runner {
   std::size_t problems_ = 0;
 };
 
+// Option words are taken in any case: --table Sanborn, -e UTF-8.
+std::string Lower(std::string word) {
+  for (char& c : word) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return word;
+}
+
 int CloseFile(std::FILE* f) { return std::fclose(f); }
 int KeepOpen(std::FILE*) { return 0; }  // standard input belongs to the caller
 
@@ -298,7 +312,7 @@ int RunHeadings(std::span<const char* const> argv, const Streams& io, bool cutte
 
   Settings s;
   s.cutter = cutter;
-  const std::string tableName = args.Value("table").value_or("cutter");
+  const std::string tableName = Lower(args.Value("table").value_or("cutter"));
   if (tableName == "cutter") {
     s.table = Table::Cut4Fig;
   } else if (tableName == "sanborn") {
@@ -306,8 +320,8 @@ int RunHeadings(std::span<const char* const> argv, const Streams& io, bool cutte
   } else {
     return UsageError(io, command, "unknown table '" + tableName + "'; use 'cutter' or 'sanborn'");
   }
-  const std::string encoding = args.Value("encoding").value_or("utf-8");
-  if (encoding == "utf-8" || encoding == "utf8" || encoding == "UTF-8") {
+  const std::string encoding = Lower(args.Value("encoding").value_or("utf-8"));
+  if (encoding == "utf-8" || encoding == "utf8") {
     s.encoding = Encoding::kUtf8;
   } else if (encoding == "ansel") {
     s.encoding = Encoding::kAnsel;
@@ -346,6 +360,11 @@ int RunHeadings(std::span<const char* const> argv, const Streams& io, bool cutte
         return kExitNoInput;
       }
       inputs.emplace_back(f, name == "-" ? KeepOpen : CloseFile);
+      // A folder opens, but cannot be read: say so before any output.
+      if (struct stat st {}; fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fprintf(io.err, "shelfkey %s: cannot read '%s': %s\n", command, name.c_str(), std::strerror(EISDIR));
+        return kExitNoInput;
+      }
       names.push_back(name == "-" ? std::string() : name);
       const std::uint64_t size = KnownSize(f);
       sizesKnown = sizesKnown && size > 0;
@@ -355,8 +374,26 @@ int RunHeadings(std::span<const char* const> argv, const Streams& io, bool cutte
   }
   std::vector<unsigned char> table;
   if (cutter) {
-    const std::string indexPath =
-        args.Value("index").value_or(s.table == Table::Cut4Fig ? "CUT4FIG.IDX" : "CS4FIG.IDX");
+    std::string indexPath;
+    if (auto given = args.Value("index")) {
+      indexPath = *given;
+    } else {
+      const std::string name = s.table == Table::Cut4Fig ? "CUT4FIG.IDX" : "CS4FIG.IDX";
+      const TableLocation found = LocateTable(name, TableFolders());
+      if (found.path.empty()) {
+        std::string places = "the current folder";
+        for (std::size_t i = 1; i < found.tried.size(); ++i) {
+          places += (i + 1 == found.tried.size() ? " and '" : ", '") + found.tried[i] + "'";
+        }
+        std::fprintf(io.err, "shelfkey %s: cannot find the table index file '%s': looked in %s; "
+                     "name one with --index\n", command, name.c_str(), places.c_str());
+        return kExitNoInput;
+      }
+      if (found.path != name) {
+        std::fprintf(io.err, "shelfkey %s: using the table index file '%s'\n", command, found.path.c_str());
+      }
+      indexPath = found.path;
+    }
     if (int status = LoadIndexFile(indexPath, io, command, table); status != kExitOk) return status;
   }
 
@@ -386,8 +423,9 @@ int RunHeadings(std::span<const char* const> argv, const Streams& io, bool cutte
       }
       consumedBefore += reader.Consumed();
       if (reader.Failed()) {
-        std::fprintf(io.err, "shelfkey %s: cannot read '%s'\n", command,
-                     names[i].empty() ? "standard input" : names[i].c_str());
+        std::fprintf(io.err, "shelfkey %s: cannot read %s: %s\n", command,
+                     names[i].empty() ? "standard input" : ("'" + names[i] + "'").c_str(),
+                     std::strerror(reader.Error()));
         readFailed = true;
         break;
       }

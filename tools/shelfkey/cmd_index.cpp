@@ -1,9 +1,14 @@
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "args.h"
 #include "commands.h"
+#include "file_io.h"
 #include "files.h"
 #include "index_file.h"
 #include "table_text.h"
@@ -35,11 +40,28 @@ constexpr char kIndexHelp[] =
 
 constexpr OptionSpec kIndexOptions[] = {{"help", 'h', false}, {"output", 'o', true}};
 
+// True when output names the file that source reads ("-": the given stream),
+// whatever the names, so that a build never overwrites its own input.
+bool IsSameFile(const std::string& source, std::FILE* in, const std::string& output) {
+  struct stat a {}, b {};
+  const int got = source == "-" ? fstat(fileno(in), &a) : stat(source.c_str(), &a);
+  return got == 0 && stat(output.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::string Plural(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 int Build(const Args& args, const Streams& io) {
   if (args.operands.size() != 2) return UsageError(io, "index build", "expected one TSV file");
   const auto output = args.Value("output");
   if (!output) return UsageError(io, "index build", "missing '-o FILE'");
   const std::string& source = args.operands[1];
+  if (IsSameFile(source, io.in, *output)) {
+    std::fprintf(io.err, "shelfkey index build: '%s' is the table text being read; give another output file\n",
+                 output->c_str());
+    return kExitCantCreate;
+  }
 
   std::vector<unsigned char> raw;
   std::string error;
@@ -51,8 +73,12 @@ int Build(const Args& args, const Streams& io) {
   const std::string_view text(reinterpret_cast<const char*>(raw.data()), raw.size());
   TableText table;
   if (auto problem = ParseTableText(text, table)) {
-    std::fprintf(io.err, "shelfkey index build: %s:%zu: %s\n", source.c_str(), problem->line,
-                 problem->message.c_str());
+    if (problem->line == 0) {  // the file as a whole
+      std::fprintf(io.err, "shelfkey index build: %s: %s\n", source.c_str(), problem->message.c_str());
+    } else {
+      std::fprintf(io.err, "shelfkey index build: %s:%zu: %s\n", source.c_str(), problem->line,
+                   problem->message.c_str());
+    }
     return kExitDataError;
   }
   std::vector<unsigned char> bytes;
@@ -63,8 +89,9 @@ int Build(const Args& args, const Streams& io) {
                  problem->message.c_str());
     return kExitDataError;
   }
-  if (!WriteFileAtomically(*output, bytes, error)) {
-    std::fprintf(io.err, "shelfkey index build: %s\n", error.c_str());
+  const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (auto failure = cutter::files::ReplaceFile(*output, content)) {
+    std::fprintf(io.err, "shelfkey index build: %s\n", failure->c_str());
     return kExitCantCreate;
   }
   return kExitOk;
@@ -79,10 +106,11 @@ int Dump(const Args& args, const Streams& io) {
     return status;
   }
   std::fprintf(io.out,
-               "# Table index file %s: %zu entries in %zu groups.\n"
+               "# Table index file %s: %s in %s.\n"
                "# ENTRY<TAB>NUMBER; a group's first entry also has its record key\n"
                "# (and its lead byte where it is not 0x23).\n",
-               path.c_str(), contents.entries.size(), contents.groups.size());
+               path.c_str(), Plural(contents.entries.size(), "entry", "entries").c_str(),
+               Plural(contents.groups.size(), "group", "groups").c_str());
   const std::string text = FormatTableText(contents);
   std::fwrite(text.data(), 1, text.size(), io.out);
 
@@ -107,8 +135,10 @@ int Check(const Args& args, const Streams& io) {
   if (int status = LoadIndexFile(path, io, "index check", bytes, &contents); status != kExitOk) {
     return status;
   }
-  std::fprintf(io.out, "%s: well formed: %zu entries in %zu groups, %zu bytes\n", path.c_str(),
-               contents.entries.size(), contents.groups.size(), bytes.size());
+  std::fprintf(io.out, "%s: well formed: %s in %s, %s\n", path.c_str(),
+               Plural(contents.entries.size(), "entry", "entries").c_str(),
+               Plural(contents.groups.size(), "group", "groups").c_str(),
+               Plural(bytes.size(), "byte", "bytes").c_str());
   return FinishOutput(io, "index check", kExitOk);
 }
 
@@ -139,7 +169,7 @@ int LoadIndexFile(const std::string& path, const Streams& io, const char* comman
 
 int FinishOutput(const Streams& io, const char* command, int status) {
   if (std::fflush(io.out) != 0 || std::ferror(io.out) != 0) {
-    std::fprintf(io.err, "shelfkey %s: cannot write the output\n", command);
+    std::fprintf(io.err, "shelfkey %s: cannot write the output: %s\n", command, std::strerror(errno));
     return kExitIoError;
   }
   return status;

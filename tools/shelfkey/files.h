@@ -1,4 +1,4 @@
-// Whole-file reads and safe writes for the tool.
+// Whole-file reads for the tool, with messages that name the file.
 #pragma once
 
 #include <cstdio>
@@ -12,10 +12,5 @@ namespace shelfkey::cli {
 // missing when the file could not be opened at all.
 bool ReadWholeFile(const std::string& path, std::FILE* stdinStream, std::vector<unsigned char>& out,
                    std::string& error, bool& missing);
-
-// Writes bytes to path through a temporary file in the same folder and a
-// rename, so that a failed write never leaves a half-written file behind.
-bool WriteFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes,
-                         std::string& error);
 
 }  // namespace shelfkey::cli

@@ -45,11 +45,11 @@ int Run(int argc, const char* const* argv, const Streams& io) {
   const std::span<const char* const> commandArgs(rest.data() + 1, rest.size() - 1);
   if (command == "-h" || command == "--help") {
     std::fputs(kUsage, io.out);
-    return kExitOk;
+    return FinishOutput(io, "--help", kExitOk);
   }
   if (command == "--version") {
     std::fputs("shelfkey " SHELFKEY_VERSION "\n", io.out);
-    return kExitOk;
+    return FinishOutput(io, "--version", kExitOk);
   }
   if (command == "cutter") return RunCutter(commandArgs, io);
   if (command == "key") return RunKey(commandArgs, io);

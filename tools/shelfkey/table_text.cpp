@@ -39,6 +39,8 @@ std::optional<TextProblem> ParseTableText(std::string_view text, TableText& out)
   std::size_t lineNo = 0;
   bool explicitGroups = false;
   std::size_t pos = 0;
+  // A byte order mark, as some editors save UTF-8 text, is not part of the first entry.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;
   while (pos < text.size()) {
     std::size_t eol = text.find('\n', pos);
     if (eol == std::string_view::npos) eol = text.size();
@@ -57,7 +59,9 @@ std::optional<TextProblem> ParseTableText(std::string_view text, TableText& out)
     }
     if (line.empty() || line[0] == '#') continue;
 
-    const std::vector<std::string_view> fields = SplitTabs(line);
+    std::vector<std::string_view> fields = SplitTabs(line);
+    // Empty fields at the end of a line (a trailing tab) say nothing.
+    while (fields.size() > 1 && fields.back().empty()) fields.pop_back();
     if (fields.size() < 2 || fields.size() > 4) {
       return TextProblem{lineNo, "expected ENTRY<TAB>NUMBER, optionally followed by <TAB>GROUP-KEY "
                                  "and <TAB>LEAD-BYTE; found " +
@@ -85,7 +89,7 @@ std::optional<TextProblem> ParseTableText(std::string_view text, TableText& out)
     out.contents.entries.push_back(std::move(entry));
     out.lineOfEntry.push_back(lineNo);
   }
-  if (out.contents.entries.empty()) return TextProblem{lineNo, "the table has no entries"};
+  if (out.contents.entries.empty()) return TextProblem{0, "the table has no entries"};
   return std::nullopt;
 }
 

@@ -27,7 +27,7 @@ struct TableText {
 };
 
 struct TextProblem {
-  std::size_t line;
+  std::size_t line;  // 1-based; 0 for the text as a whole
   std::string message;
 };
 

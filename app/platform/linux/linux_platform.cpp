@@ -1,9 +1,9 @@
 #include "platform/linux/linux_platform.h"
 
+#include "file_io.h"
+
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QProcess>
@@ -92,26 +92,21 @@ bool SplitEntry(const std::string& line, std::string& key, std::string& value) {
 
 enum class ReadResult { kOk, kMissing, kFailed };
 
-ReadResult ReadFile(const std::string& path, std::string& content) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return errno == ENOENT ? ReadResult::kMissing : ReadResult::kFailed;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) content.append(buf, n);
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  return failed ? ReadResult::kFailed : ReadResult::kOk;
-}
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool WriteAll(int fd, const std::string& content) {
-  std::size_t done = 0;
-  while (done < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
+// The file's text without a byte order mark (as Windows editors save INI
+// files); bom says whether it had one, so that a rewrite keeps it.
+ReadResult ReadIniFile(const std::string& path, std::string& content, bool& bom) {
+  std::vector<unsigned char> bytes;
+  const files::ReadResult r = files::ReadWholeFile(path, bytes);
+  if (r.status != files::ReadStatus::kOk) {
+    return r.status == files::ReadStatus::kNotOpened && r.error == ENOENT ? ReadResult::kMissing
+                                                                           : ReadResult::kFailed;
   }
-  return true;
+  content.assign(bytes.begin(), bytes.end());
+  bom = content.starts_with(kByteOrderMark);
+  if (bom) content.erase(0, kByteOrderMark.size());
+  return ReadResult::kOk;
 }
 
 }  // namespace
@@ -139,8 +134,10 @@ IniProfileStore::IniProfileStore(std::string folder) : folder_(std::move(folder)
 
 std::string IniProfileStore::DefaultFolder() {
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') return xdg;
+  // A relative HOME would put the settings inside whatever folder the
+  // program runs in: take the account's home instead.
   const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] == '\0') {
+  if (home == nullptr || home[0] != '/') {
     const passwd* pw = getpwuid(getuid());
     home = pw != nullptr ? pw->pw_dir : "/tmp";
   }
@@ -150,7 +147,8 @@ std::string IniProfileStore::DefaultFolder() {
 int IniProfileStore::GetPrivateProfileInt(const std::string& section, const std::string& entry, int def,
                                           const std::string& file) {
   std::string content;
-  if (ReadFile(folder_ + "/" + file, content) != ReadResult::kOk) return def;
+  bool bom = false;
+  if (ReadIniFile(folder_ + "/" + file, content, bom) != ReadResult::kOk) return def;
   bool inSection = false;
   for (const Line& line : SplitLines(content)) {
     if (auto name = SectionName(line.text)) {
@@ -176,7 +174,8 @@ bool IniProfileStore::WritePrivateProfileString(const std::string& section, cons
                                                 const std::string& value, const std::string& file) {
   const std::string path = folder_ + "/" + file;
   std::string content;
-  const ReadResult read = ReadFile(path, content);
+  bool bom = false;
+  const ReadResult read = ReadIniFile(path, content, bom);
   // A file that exists but cannot be read is left alone rather than replaced.
   if (read == ReadResult::kFailed) return false;
 
@@ -212,21 +211,13 @@ bool IniProfileStore::WritePrivateProfileString(const std::string& section, cons
       lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(sectionEnd), Line{newEntry, ending});
     }
   }
-  std::string updated;
+  std::string updated = bom ? std::string(kByteOrderMark) : std::string();
   for (const Line& line : lines) updated += line.text + line.ending;
 
   std::error_code ec;
   std::filesystem::create_directories(folder_, ec);
-  std::string temp = path + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
-  struct stat st {};
-  const mode_t mode = (read == ReadResult::kOk && ::stat(path.c_str(), &st) == 0) ? (st.st_mode & 07777) : 0644;
-  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, updated) && fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok && std::rename(temp.c_str(), path.c_str()) == 0) return true;
-  ::unlink(temp.c_str());
-  return false;
+  // A file in a folder that the user may not write is still rewritten, in place.
+  return !files::ReplaceFile(path, updated, {.inPlaceFallback = true});
 }
 
 DlLibraries::DlLibraries(std::string programFolder) : programFolder_(std::move(programFolder)) {}

@@ -15,8 +15,10 @@ class LinuxProgramFile : public ProgramFile {
 };
 
 // Profile files in one folder: by default $XDG_CONFIG_HOME, else ~/.config.
-// Writes go to a temporary file in the same folder that then replaces the
-// file, so a failed write leaves the old file as it was.
+// A write replaces the file as files::ReplaceFile does (so a failed write
+// leaves the old file as it was, and a link is written through); a file in
+// a folder that the user may not write is rewritten in place. A byte order
+// mark at the start of the file is skipped, and kept.
 class IniProfileStore : public ProfileStore {
  public:
   explicit IniProfileStore(std::string folder = DefaultFolder());
