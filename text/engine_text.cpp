@@ -61,6 +61,24 @@ constexpr Mapping kAsciiForms[] = {
     {U'\u201F', '"'},  {U'\u2033', '"'},  {U'\u00AB', '"'},  {U'\u00BB', '"'},
 };
 
+struct LetterBase {
+  char32_t code;
+  const char* base;
+};
+
+// Latin letters that decompose to no ASCII letter (Ħ, Ŋ, Ƀ ...) file under
+// the base letters of their names. Sorted by code.
+constexpr LetterBase kLetterBases[] = {
+#include "letter_bases.inc"
+};
+
+const char* FindLetterBase(char32_t code) {
+  const auto* end = std::end(kLetterBases);
+  const auto* it = std::lower_bound(std::begin(kLetterBases), end, code,
+                                    [](const LetterBase& l, char32_t c) { return l.code < c; });
+  return it != end && it->code == code ? it->base : nullptr;
+}
+
 template <std::size_t N>
 int Find(const Mapping (&table)[N], char32_t code) {
   for (const Mapping& m : table) {
@@ -76,7 +94,10 @@ class Writer {
     baseAt_ = out_.size();
     marks_ = 0;
     out_ += c;
+    ++letters_;
   }
+  // How many letters have been written, to tell whether a character gave one.
+  std::size_t Letters() const { return letters_; }
   void BaseByte(unsigned char b) { Base(static_cast<char>(b)); }
   // A character that carries none.
   void Plain(char c) {
@@ -100,6 +121,7 @@ class Writer {
   std::string out_;
   std::size_t baseAt_ = std::string::npos;
   std::size_t marks_ = 0;
+  std::size_t letters_ = 0;
 };
 
 bool IsAsciiLetterOrDigit(char32_t c) {
@@ -124,6 +146,10 @@ void PutDecomposed(char32_t c, Writer& w) {
     return;
   }
   if (int b = Find(kSpecialLetters, c); b >= 0) return w.BaseByte(static_cast<unsigned char>(b));
+  if (const char* base = FindLetterBase(c)) {
+    for (; *base != '\0'; ++base) w.Base(*base);
+    return;
+  }
   w.Drop();
 }
 
@@ -164,8 +190,16 @@ EngineText ToEngineBytes(std::string_view utf8) {
       w.Drop();
       continue;
     }
+    const std::size_t lettersBefore = w.Letters();
     for (utf8proc_ssize_t i = 0; i < count; ++i) {
       PutDecomposed(static_cast<char32_t>(parts[static_cast<std::size_t>(i)]), w);
+    }
+    // A letter whose parts gave no letter (a modifier letter that stands for
+    // a letter without a base, say) still files under its own base letter.
+    if (w.Letters() == lettersBefore) {
+      if (const char* base = FindLetterBase(c)) {
+        for (; *base != '\0'; ++base) w.Base(*base);
+      }
     }
   }
   result.bytes = w.Take();

@@ -44,6 +44,10 @@ TEST(EngineText, HeadingsFileAsInLibraryRecords) {
       {"M\xE2\x80\x99" "Carthy", "MACCARTHY"},                         // typographic apostrophe is M'
       {"Smith, John,\x1F" "d1950-", "SMITH JOHN1950"},                 // record bytes pass through
       {"\xF0\x9F\x93\x9A Books", "BOOKS"},                             // an emoji is dropped
+      {"\xC4\xA6ujjat", "HUJJAT"},                                     // Ħujjat: H with stroke
+      {"\xC5\x8Agugi", "NGUGI"},                                       // Ŋgugi: eng
+      {"\xC6\x81" "ello", "BELLO"},                                    // Ɓello: B with hook
+      {"\xC7\xA3" "d", "AED"},                                         // ǣd: Æ with macron keeps Æ
   };
   for (const Case& c : cases) EXPECT_EQ(KeyOf(c.heading), c.key) << c.heading;
 }
