@@ -1,5 +1,7 @@
 #include "engine_text.h"
 
+#include "utf8.h"
+
 #include <utf8proc.h>
 
 #include <algorithm>
@@ -158,22 +160,18 @@ void PutDecomposed(char32_t c, Writer& w) {
 EngineText ToEngineBytes(std::string_view utf8) {
   EngineText result;
   Writer w;
-  const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(utf8.data());
-  utf8proc_ssize_t left = static_cast<utf8proc_ssize_t>(utf8.size());
-  while (left > 0) {
-    utf8proc_int32_t code;
-    const utf8proc_ssize_t n = utf8proc_iterate(p, left, &code);
-    if (n <= 0) {
+  while (!utf8.empty()) {
+    char32_t c = 0;
+    const std::size_t n = NextCodePoint(utf8, c);
+    if (n == 0) {
       // A malformed sequence: skip one byte and go on with the next.
       ++result.invalidSequences;
       w.Drop();
-      ++p;
-      --left;
+      utf8.remove_prefix(1);
       continue;
     }
-    p += n;
-    left -= n;
-    const auto c = static_cast<char32_t>(code);
+    utf8.remove_prefix(n);
+    const auto code = static_cast<utf8proc_int32_t>(c);
     if (c < 0x80) {
       PutDecomposed(c, w);
       continue;

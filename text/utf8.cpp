@@ -4,22 +4,52 @@
 
 namespace cutter::text {
 
+std::size_t NextCodePoint(std::string_view text, char32_t& code) {
+  if (text.empty()) return 0;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char b = p[0];
+  std::size_t len;
+  char32_t min;
+  if (b < 0x80) {
+    code = b;
+    return 1;
+  }
+  if (b >= 0xC2 && b <= 0xDF) {
+    len = 2;
+    min = 0x80;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    len = 3;
+    min = 0x800;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    len = 4;
+    min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (text.size() < len) return 0;
+  char32_t c = b & (0x7Fu >> len);
+  for (std::size_t i = 1; i < len; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (p[i] & 0x3Fu);
+  }
+  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  code = c;
+  return len;
+}
+
 std::u32string DecodeUtf8(std::string_view utf8, std::size_t* invalid) {
   std::u32string out;
   out.reserve(utf8.size());
-  const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(utf8.data());
-  auto left = static_cast<utf8proc_ssize_t>(utf8.size());
-  while (left > 0) {
-    utf8proc_int32_t code;
-    utf8proc_ssize_t n = utf8proc_iterate(p, left, &code);
-    if (n <= 0) {
+  while (!utf8.empty()) {
+    char32_t code = 0;
+    std::size_t n = NextCodePoint(utf8, code);
+    if (n == 0) {
       code = 0xFFFD;
       n = 1;
       if (invalid != nullptr) ++*invalid;
     }
-    out += static_cast<char32_t>(code);
-    p += n;
-    left -= n;
+    out += code;
+    utf8.remove_prefix(n);
   }
   return out;
 }

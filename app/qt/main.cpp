@@ -6,22 +6,11 @@
 #include "CutterApp.h"
 #include "CutterWindow.h"
 #include "QtPlatform.h"
+#include "display.h"
 #include "platform/linux/linux_platform.h"
 
-namespace {
-
-bool HasDisplay() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && value[0] != '\0') return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  if (!HasDisplay()) {
+  if (!cutter::qt::HasDisplay()) {
     std::fputs("Cutter needs a graphical display: none was found (DISPLAY and WAYLAND_DISPLAY are not set).\n",
                stderr);
     return 1;

@@ -1,5 +1,7 @@
 #include "batch.h"
 
+#include "utf8.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,30 +15,8 @@ constexpr std::size_t kBlock = 1 << 20;
 
 // Length of the UTF-8 sequence at p (at most n bytes), or 0 when malformed.
 std::size_t Utf8Length(const unsigned char* p, std::size_t n) {
-  const unsigned char b = p[0];
-  std::size_t len;
-  unsigned min;
-  if (b < 0x80) return 1;
-  if (b >= 0xC2 && b <= 0xDF) {
-    len = 2;
-    min = 0x80;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    len = 3;
-    min = 0x800;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    len = 4;
-    min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (n < len) return 0;
-  unsigned code = b & (0x7F >> len);
-  for (std::size_t i = 1; i < len; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (p[i] & 0x3F);
-  }
-  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return len;
+  char32_t code;
+  return cutter::text::NextCodePoint(std::string_view(reinterpret_cast<const char*>(p), n), code);
 }
 
 std::string WithSeparators(std::uint64_t n) {
