@@ -26,19 +26,46 @@ usr="$root/usr"
 [ -x "$usr/bin/shelfkey" ] || fail "no usr/bin/shelfkey"
 [ -L "$usr/bin/Cutter" ] || fail "no usr/bin/Cutter link"
 
-# The installed tool on the installed sample tables.
+# Debian's rules: no errors from lintian (its warnings are printed).
+if command -v lintian >/dev/null; then
+  lintian --allow-root --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 || true
+  cat "$work/lintian.log"
+  ! grep -q '^E: ' "$work/lintian.log" || fail "lintian reports errors"
+else
+  fail "lintian is not installed (scripts/deps.sh installs it)"
+fi
+multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
+[ -f "$usr/lib/$multiarch/libShelfkey.so.1" ] || fail "the library is not in usr/lib/$multiarch"
+[ -f "$usr/share/doc/cutter/copyright" ] || fail "no copyright file"
+zcat "$usr/share/doc/cutter/changelog.gz" >"$work/changelog"
+dpkg-parsechangelog -l "$work/changelog" -S Version | grep -qx "$(dpkg-deb -f "$deb" Version)" ||
+  fail "the changelog does not name this version"
+
+# The installed tool on the installed sample tables, also from a folder
+# without tables (it finds the sample tables and says so).
 tables="$usr/share/cutter/tables"
 got="$(cd "$tables" && "$usr/bin/shelfkey" cutter "Van Buren, Martin")"
 [[ "$got" =~ ^V[0-9]+$ ]] || fail "shelfkey cutter gave '$got'"
 got="$(cd "$tables" && "$usr/bin/shelfkey" cutter --table sanborn "Scott")"
 [[ "$got" =~ ^S[0-9]+$ ]] || fail "shelfkey cutter --table sanborn gave '$got'"
+mkdir -p "$work/elsewhere" "$work/home"
+got="$(cd "$work/elsewhere" && env -u XDG_DATA_HOME HOME="$work/home" "$usr/bin/shelfkey" cutter "Van Buren" 2>"$work/note")"
+[[ "$got" =~ ^V[0-9]+$ ]] || fail "shelfkey cutter outside the tables folder gave '$got' ($(cat "$work/note"))"
+grep -q "using the table index file '$tables/CUT4FIG.IDX'" "$work/note" || fail "no note of the table used: $(cat "$work/note")"
 "$usr/bin/shelfkey" index check "$tables/CUT4FIG.IDX" >/dev/null || fail "index check"
-man -l "$usr/share/man/man1/shelfkey.1" >/dev/null 2>&1 || fail "man page"
-# A host program builds against the installed header and library.
-pc="$(find "$usr/lib" -name shelfkey.pc | head -n 1)"
+for page in shelfkey Cutter cutter-launch; do
+  man -l "$usr/share/man/man1/$page.1.gz" >/dev/null 2>&1 || fail "man page $page"
+done
+# A host program builds against the installed header and library, through
+# a pkg-config file that names plain paths.
+pc="$usr/lib/$multiarch/pkgconfig/shelfkey.pc"
+grep -qx 'prefix=/usr' "$pc" || fail "shelfkey.pc does not name the prefix /usr: $(cat "$pc")"
 printf '#include <shelfkey.h>\nint main(void) { char r[26]; return GetCut4FigVB("x", "y", r) == 25 ? 0 : 1; }\n' >"$work/host.c"
-cc "$work/host.c" -o "$work/host" $(PKG_CONFIG_PATH="$(dirname "$pc")" pkg-config --cflags --libs shelfkey) || fail "pkg-config build"
-LD_LIBRARY_PATH="$(dirname "$(dirname "$pc")")" "$work/host" || fail "the host program"
+flags="$(PKG_CONFIG_PATH="$(dirname "$pc")" PKG_CONFIG_SYSROOT_DIR="$root" PKG_CONFIG_ALLOW_SYSTEM_CFLAGS=1 \
+         PKG_CONFIG_ALLOW_SYSTEM_LIBS=1 pkg-config --cflags --libs shelfkey)"
+echo "pkg-config: $flags"
+cc "$work/host.c" -o "$work/host" $flags || fail "pkg-config build"
+LD_LIBRARY_PATH="$usr/lib/$multiarch" "$work/host" || fail "the host program"
 
 # The installed program, through its launcher, finds its engine library.
 export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" HOME="$work"
