@@ -16,12 +16,7 @@
 namespace cutter::platform {
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using shelfkey::testing::Slurp;
 
 std::string Probe(const std::string& args) {
   const std::string command = std::string(SETTINGS_PROBE) + " " + args;

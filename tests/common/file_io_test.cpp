@@ -19,12 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using shelfkey::testing::TempDir;
 
-std::string Slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using shelfkey::testing::Slurp;
 
 std::size_t EntriesIn(const fs::path& folder) {
   return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), {}));

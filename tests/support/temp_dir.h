@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <span>
 #include <string>
 
@@ -41,6 +42,14 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// A whole file's bytes as a string ("" when it cannot be read).
+inline std::string Slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
 
 // Makes a folder the current directory for as long as it lives.
 class InFolder {

@@ -23,12 +23,7 @@ using Outcome = testing::CliOutcome;
 using testing::RunCli;
 using testing::ReadBackAndClose;
 
-std::string Slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using testing::Slurp;
 
 const char kExampleTsv[] =
     "# the worked example\n"
