@@ -22,12 +22,6 @@ std::string TempPrefix(const std::string& name) { return "." + name + ".tmp."; }
 // that is older than this was left by a writer that was killed.
 constexpr std::time_t kStaleSeconds = 2;
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t sep = path.rfind('/');
-  if (sep == std::string::npos) return ".";
-  return sep == 0 ? "/" : path.substr(0, sep);
-}
-
 std::string NameOf(const std::string& path) {
   const std::size_t sep = path.rfind('/');
   return sep == std::string::npos ? path : path.substr(sep + 1);
@@ -102,8 +96,15 @@ std::optional<std::string> RewriteInPlace(const std::string& target, const std::
 
 }  // namespace
 
+std::string FolderOf(const std::string& path) {
+  const std::size_t sep = path.rfind('/');
+  if (sep == std::string::npos) return ".";
+  return sep == 0 ? "/" : path.substr(0, sep);
+}
+
 ReadResult ReadWholeStream(std::FILE* stream, std::vector<unsigned char>& out) {
   out.clear();
+  errno = 0;
   unsigned char buf[65536];
   std::size_t got;
   while ((got = std::fread(buf, 1, sizeof buf, stream)) > 0) out.insert(out.end(), buf, buf + got);
@@ -115,7 +116,6 @@ ReadResult ReadWholeFile(const std::string& path, std::vector<unsigned char>& ou
   out.clear();
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) return {ReadStatus::kNotOpened, errno};
-  errno = 0;
   const ReadResult result = ReadWholeStream(f, out);
   std::fclose(f);
   return result;

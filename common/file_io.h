@@ -44,6 +44,9 @@ struct ReplaceOptions {
 std::optional<std::string> ReplaceFile(const std::string& path, std::string_view bytes,
                                        const ReplaceOptions& options = {});
 
+// The folder of a path, without its trailing separator ("." for a bare name).
+std::string FolderOf(const std::string& path);
+
 // The file that path names once every symbolic link on its last component is
 // followed (a link to a link, relative targets); path itself when it is no
 // link or does not exist.

@@ -7,6 +7,7 @@
 #include "CutterWindow.h"
 #include "QtPlatform.h"
 #include "display.h"
+#include "file_io.h"
 #include "platform/linux/linux_platform.h"
 
 int main(int argc, char** argv) {
@@ -19,7 +20,7 @@ int main(int argc, char** argv) {
 
   using namespace cutter;
   platform::LinuxProgramFile program;
-  const std::string folder = platform::FolderOf(program.ModulePath());
+  const std::string folder = files::FolderOf(program.ModulePath());
   qt::QtResources resources;
   platform::IniProfileStore profiles;
   qt::QtMessageBoxes messages;

@@ -12,19 +12,11 @@ import sys
 import unicodedata
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "text"))
-from make_letter_bases import BLOCKS, base_of  # noqa: E402
+from make_letter_bases import latin_letters  # noqa: E402
 
 
 def main():
-    letters = []
-    for first, last in BLOCKS:
-        for code in range(first, last + 1):
-            char = chr(code)
-            if not unicodedata.category(char).startswith("L"):
-                continue
-            base = base_of(unicodedata.name(char, ""))
-            if base is not None:
-                letters.append((code, base.upper()))
+    letters = [(code, base.upper()) for code, _, base in latin_letters()]
     text = "".join(chr(code) + "\n" for code, _ in letters)
     run = subprocess.run([sys.argv[1], "key"], input=text.encode(), capture_output=True, check=False)
     keys = run.stdout.decode().split("\n")

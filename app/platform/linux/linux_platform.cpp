@@ -111,12 +111,6 @@ ReadResult ReadIniFile(const std::string& path, std::string& content, bool& bom)
 
 }  // namespace
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t sep = path.rfind('/');
-  if (sep == std::string::npos) return ".";
-  return sep == 0 ? "/" : path.substr(0, sep);
-}
-
 std::string LinuxProgramFile::ModulePath() const {
   std::error_code ec;
   const auto path = std::filesystem::read_symlink("/proc/self/exe", ec);

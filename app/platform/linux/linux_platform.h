@@ -60,7 +60,4 @@ class ProcessHelpViewer : public HelpViewer {
   std::string viewerPath_;
 };
 
-// The folder of a path, without its trailing separator.
-std::string FolderOf(const std::string& path);
-
 }  // namespace cutter::platform
