@@ -1,8 +1,9 @@
 // Any bytes as a table index file. Input: one byte n, n bytes of heading,
 // then the file. Both lookups run on the file as the entry points do; the
 // search over memory must agree with the one over the file; a file that the
-// validator accepts must give the number the definition gives, and must
-// write back to the same entries.
+// validator accepts must give the number the definition gives, in the file
+// search and in the batch search over its decoded entries, and must write
+// back to the same entries.
 #include <unistd.h>
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "cutter_number.h"
+#include "decoded_table.h"
 #include "filing_key.h"
 #include "index_file.h"
 #include "readers.h"
@@ -69,6 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (std::strcmp(e.text.c_str(), key) <= 0) reference = e.number;
     }
     if (!number || *number != reference) std::abort();
+    // The batch search over decoded entries gives the same answer.
+    const auto decoded = shelfkey::DecodedTable::Decode(file);
+    if (!decoded || decoded->Find(key) != reference) std::abort();
     std::vector<unsigned char> rebuilt;
     shelfkey::index::Contents again;
     if (shelfkey::index::WriteIndex(contents, rebuilt)) std::abort();

@@ -81,12 +81,16 @@ std::vector<Group> ChooseGroups(std::span<const Entry> entries) {
   // 255 records and the header fit in 4 KiB.
   constexpr std::size_t kMaxRecordsInPage = (4096 - kHeaderSize) / kRecordSize;
   constexpr std::size_t kMinGroupSize = 16;
-  const std::size_t size =
-      std::max(kMinGroupSize, (entries.size() + kMaxRecordsInPage - 1) / kMaxRecordsInPage);
+  return ChooseGroups(entries, std::max(kMinGroupSize, (entries.size() + kMaxRecordsInPage - 1) / kMaxRecordsInPage),
+                      kRecordKeyMaxLength);
+}
 
+std::vector<Group> ChooseGroups(std::span<const Entry> entries, std::size_t size, std::size_t keyLength) {
   std::vector<Group> groups;
   if (entries.empty()) return groups;
-  auto keyOf = [&](std::size_t i) { return entries[i].text.substr(0, kRecordKeyMaxLength); };
+  size = std::max<std::size_t>(size, 1);
+  keyLength = std::clamp<std::size_t>(keyLength, 1, kRecordKeyMaxLength);
+  auto keyOf = [&](std::size_t i) { return entries[i].text.substr(0, keyLength); };
   groups.push_back({0, keyOf(0)});
   for (std::size_t i = size; i < entries.size(); ++i) {
     if (i - groups.back().firstEntry < size) continue;

@@ -49,6 +49,12 @@ std::optional<std::string> GroupKeyProblem(std::string_view key, const std::stri
 // which that key would not sort after the entry before it.
 std::vector<Group> ChooseGroups(std::span<const Entry> entries);
 
+// Groups of about size entries (and more where a boundary moves on) whose
+// record keys are their first entries cut to keyLength (1 to 7) characters:
+// the layouts that other writers make, for instance 8 entries a group and
+// far more records than fit in 4 KiB.
+std::vector<Group> ChooseGroups(std::span<const Entry> entries, std::size_t size, std::size_t keyLength);
+
 struct WriteProblem {
   std::size_t entry;  // index of the entry the problem concerns
   std::string message;

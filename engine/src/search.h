@@ -18,6 +18,81 @@ struct GroupStart {
   std::uint64_t textOffset;
 };
 
+// Reads a table's entries one after another, straight from the reader's
+// bytes block by block, from the reader's position on and across the ends of
+// groups (a group's lead byte is skipped).
+template <class Reader>
+class EntryDecoder {
+ public:
+  // afterLeadByte: the reader stands just after a group's lead byte, else on it.
+  EntryDecoder(Reader& in, bool afterLeadByte) : in_(in), w_(afterLeadByte ? 0 : -1) {
+    block_ = in_.Available();
+    p_ = block_.data();
+    end_ = p_ + block_.size();
+  }
+
+  // Reads the next entry. False when the file breaks a rule of its format
+  // there: it ends inside the entry, the entry has no stored character, is
+  // longer than 67 characters, or the next one shares more characters than
+  // this one has.
+  bool Next() {
+    using namespace index;
+    shared_ = w_ < 0 ? 0 : static_cast<std::size_t>(w_);
+    unsigned c;
+    for (;;) {
+      if (p_ == end_) {
+        in_.Consume(block_.size());
+        block_ = in_.Available();
+        if (block_.empty()) return false;
+        p_ = block_.data();
+        end_ = p_ + block_.size();
+      }
+      c = *p_++;
+      if (!IsStoredByte(c)) break;
+      if (w_ >= 0) {
+        if (static_cast<std::size_t>(w_) >= kMaxEntryLength) return false;
+        text_[w_] = static_cast<char>(c);
+      }
+      ++w_;
+    }
+    if (w_ <= static_cast<long>(shared_)) return false;
+    text_[w_] = '\0';
+    length_ = static_cast<std::size_t>(w_);
+    endsGroup_ = c == kEndOfGroup;
+    if (c == kStoredWhole) {
+      w_ = 0;
+    } else if (endsGroup_) {
+      w_ = -1;
+    } else {
+      w_ = 256 - static_cast<long>(c);
+      if (w_ > static_cast<long>(length_)) return false;
+    }
+    return true;
+  }
+
+  // The entry read last: its text, its length, how many of its first
+  // characters it shares with the entry before (0 at the start of a group,
+  // where nothing is shared), and whether it is the last of its group.
+  const char* Text() const { return text_; }
+  std::size_t Length() const { return length_; }
+  std::size_t Shared() const { return shared_; }
+  bool EndsGroup() const { return endsGroup_; }
+
+  // Moves the reader to the byte after the last one decoded.
+  void Finish() { in_.Consume(static_cast<std::size_t>(p_ - block_.data())); }
+
+ private:
+  Reader& in_;
+  std::span<const unsigned char> block_;
+  const unsigned char* p_;
+  const unsigned char* end_;
+  long w_;  // where the next stored character goes; -1 discards a lead byte
+  std::size_t shared_ = 0;
+  std::size_t length_ = 0;
+  bool endsGroup_ = false;
+  char text_[index::kMaxEntryLength + 1];
+};
+
 // Steps after the record choice: read the group's entries from the one after
 // its lead byte until one sorts after the key (k counts the entries read,
 // that one included), then read the table number of the entry before it.
@@ -26,58 +101,25 @@ std::optional<std::uint32_t> SearchGroup(Reader& in, const char* key, const Grou
   using namespace index;
   const std::uint64_t a = g.a, b = g.b, first = g.firstEntry;
   if (!in.Seek(kHeaderSize + 1 + a + b + g.textOffset)) return std::nullopt;
-  char text[kMaxEntryLength + 1];
-  long w = 0;  // where the next stored character goes; -1 discards a lead byte
+  EntryDecoder<Reader> entries(in, true);
   std::uint64_t k = 0;
-  // The leading characters of text known to equal the key's: an entry that
-  // shares n characters with the one before agrees with the key on at least
-  // min(n, matched) of them, so its comparison starts there.
+  // The leading characters of the entry known to equal the key's: an entry
+  // that shares n characters with the one before agrees with the key on at
+  // least min(n, matched) of them, so its comparison starts there.
   std::size_t matched = 0;
   const auto* ukey = reinterpret_cast<const unsigned char*>(key);
-  // The entries are read straight from the reader's bytes, block by block.
-  std::span<const unsigned char> block = in.Available();
-  const unsigned char* p = block.data();
-  const unsigned char* end = p + block.size();
   for (;;) {
     ++k;
-    const long start = w < 0 ? 0 : w;
-    if (static_cast<std::size_t>(start) < matched) matched = static_cast<std::size_t>(start);
-    unsigned c;
-    for (;;) {
-      if (p == end) {
-        in.Consume(block.size());
-        block = in.Available();
-        if (block.empty()) return std::nullopt;  // the file ends inside an entry
-        p = block.data();
-        end = p + block.size();
-      }
-      c = *p++;
-      if (!IsStoredByte(c)) break;
-      if (w >= 0) {
-        if (static_cast<std::size_t>(w) >= kMaxEntryLength) return std::nullopt;
-        text[w] = static_cast<char>(c);
-      }
-      ++w;
-    }
-    if (w <= start) return std::nullopt;  // no stored character
-    text[w] = '\0';
-    const long length = w;
-    if (c == kStoredWhole) {
-      w = 0;
-    } else if (c == kEndOfGroup) {
-      w = -1;
-    } else {
-      w = 256 - static_cast<long>(c);
-      if (w > length) return std::nullopt;
-    }
+    if (!entries.Next()) return std::nullopt;
+    if (entries.Shared() < matched) matched = entries.Shared();
     // The comparison of CompareTexts, from the first character not yet known equal.
-    const auto* utext = reinterpret_cast<const unsigned char*>(text);
+    const auto* utext = reinterpret_cast<const unsigned char*>(entries.Text());
     std::size_t i = matched;
     while (ukey[i] != 0 && ukey[i] == utext[i]) ++i;
     matched = i;
     if (ukey[i] < utext[i]) break;  // the key sorts before this entry
   }
-  in.Consume(static_cast<std::size_t>(p - block.data()));
+  entries.Finish();
 
   const std::uint64_t e = first + k >= 2 ? first + k - 2 : 0;
   if (kNumberSize * (e + 1) > b) return std::nullopt;

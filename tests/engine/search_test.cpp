@@ -6,10 +6,10 @@
 #include <random>
 #include <vector>
 
+#include "decoded_table.h"
 #include "example_index.h"
 #include "index_file.h"
 #include "readers.h"
-#include "record_index.h"
 #include "temp_dir.h"
 
 namespace shelfkey {
@@ -155,27 +155,56 @@ TEST(FindTableNumber, AgreesWithTheDefinitionOnWrittenTables) {
   }
 }
 
-TEST(RecordIndex, ChoosesTheRecordThatTheScanChooses) {
+// The batch search over decoded entries gives the file search's answer on
+// every layout: the writer's own groups, small groups with far more records
+// than fit in 4 KiB, and record keys of 1 to 3 characters, shorter than
+// their groups' first entries (a key between a record key and its group's
+// first entry takes the entry before the group). Long shared beginnings
+// make entries agree on their first 8 characters.
+TEST(DecodedTable, AgreesWithTheFileSearchOnEveryLayout) {
   std::mt19937 rng(5);
+  struct Layout {
+    std::size_t size;  // 0: the writer's own choice
+    std::size_t keyLength;
+  };
   for (std::size_t count : {1u, 20u, 700u, 16000u}) {
-    index::Contents contents;
-    contents.entries = RandomEntries(rng, count, 10);
-    std::vector<unsigned char> bytes;
-    ASSERT_FALSE(index::WriteIndex(contents, bytes));
-    const RecordIndex records(bytes);
-    for (int i = 0; i < 2000; ++i) {
-      std::string key = i % 3 ? RandomKeyLike(rng, 12) : contents.entries[rng() % contents.entries.size()].text;
-      if (i % 5 == 0) key = key.substr(0, 1 + rng() % key.size());
-      MemoryReader a(bytes), b(bytes);
-      EXPECT_EQ(SearchGroup(a, key.c_str(), records.Choose(key.c_str())), FindTableNumber(b, key.c_str())) << key;
+    for (const char* stem : {"", "MACDONALD"}) {
+      for (const Layout layout : {Layout{0, 7}, Layout{8, 7}, Layout{3, 1}, Layout{8, 3}}) {
+        index::Contents contents;
+        contents.entries = RandomEntries(rng, count, 10);
+        if (*stem != '\0') {
+          for (auto& e : contents.entries) e.text = stem + e.text;
+        }
+        if (layout.size > 0) contents.groups = index::ChooseGroups(contents.entries, layout.size, layout.keyLength);
+        std::vector<unsigned char> bytes;
+        ASSERT_FALSE(index::WriteIndex(contents, bytes));
+        ASSERT_FALSE(index::ReadIndex(bytes));
+        const auto table = DecodedTable::Decode(bytes);
+        ASSERT_TRUE(table);
+        EXPECT_EQ(table->size(), contents.entries.size());
+        for (int i = 0; i < 1000; ++i) {
+          std::string key = i % 3 ? stem + RandomKeyLike(rng, 12) : contents.entries[rng() % contents.entries.size()].text;
+          if (i % 5 == 0) key = key.substr(0, 1 + rng() % key.size());
+          if (i % 7 == 0) key += ' ';
+          MemoryReader reader(bytes);
+          EXPECT_EQ(table->Find(key.c_str()), FindTableNumber(reader, key.c_str()))
+              << key << " in " << count << " entries, groups " << layout.size << "/" << layout.keyLength;
+        }
+      }
     }
   }
-  // The worked example: "ADAMS" before every record, "BAZ" after the last.
-  const std::vector<unsigned char> example = Example();
-  const RecordIndex records(example);
-  EXPECT_EQ(records.Choose("ADAMS").textOffset, 0u);
-  EXPECT_EQ(records.Choose("BAR").firstEntry, 3u);
-  EXPECT_EQ(records.Choose("BAZ").textOffset, 24u);
+  const auto example = DecodedTable::Decode(Example());
+  ASSERT_TRUE(example);
+  for (const ExampleCase& c : kExampleCases) EXPECT_EQ(example->Find(c.key), c.number) << c.key;
+  EXPECT_EQ(example->Find(""), 111u);
+}
+
+TEST(DecodedTable, RefusesWhatItCannotSearch) {
+  auto bytes = Example();
+  EXPECT_FALSE(DecodedTable::Decode(std::span(bytes).first(11)));  // no whole header
+  EXPECT_FALSE(DecodedTable::Decode(std::span(bytes).first(bytes.size() - 2)));  // no closing entry
+  bytes[4] = 0;  // no table numbers
+  EXPECT_FALSE(DecodedTable::Decode(bytes));
 }
 
 struct Damage {

@@ -15,9 +15,7 @@
 #include "cutter_number.h"
 #include "engine_text.h"
 #include "filing_key.h"
-#include "readers.h"
-#include "record_index.h"
-#include "search.h"
+#include "decoded_table.h"
 #include "table_location.h"
 
 namespace shelfkey::cli {
@@ -98,13 +96,8 @@ bool IsAscii(const char* text, std::size_t n) {
 class Runner {
  public:
   Runner(const Settings& settings, const Streams& io, const char* command,
-         const std::vector<unsigned char>* table)
-      : s_(settings), io_(io), command_(command), out_(io.out), table_(table) {
-    if (table_ != nullptr) {
-      reader_ = std::make_unique<MemoryReader>(*table_);
-      records_ = std::make_unique<RecordIndex>(*table_);
-    }
-  }
+         const DecodedTable* table)
+      : s_(settings), io_(io), command_(command), out_(io.out), table_(table) {}
 
   // Where a line comes from, for messages: "line 3", "notes.txt:3", "argument 2".
   struct Where {
@@ -184,8 +177,7 @@ class Runner {
     const std::size_t keyLength = MakeFilingKey(engineHeading, key_);
     std::size_t resultLength = 0;
     if (s_.cutter) {
-      const auto number = SearchGroup(*reader_, key_, records_->Choose(key_));
-      resultLength = LookupText(s_.table, key_, number, result_);
+      resultLength = LookupText(s_.table, key_, table_->Find(key_), result_);
     }
     if (fieldEnd != nullptr) *fieldEnd = saved;
     problems_ += problem;
@@ -276,9 +268,7 @@ class Runner {
   const Streams& io_;
   const char* command_;
   OutputBuffer out_;
-  const std::vector<unsigned char>* table_;
-  std::unique_ptr<MemoryReader> reader_;
-  std::unique_ptr<RecordIndex> records_;
+  const DecodedTable* table_;
   FilingKey key_;
   char result_[kCs4FigResultSize];
   cutter::text::EngineText converted_;
@@ -373,6 +363,7 @@ int RunHeadings(std::span<const char* const> argv, const Streams& io, bool cutte
     if (!sizesKnown) totalBytes = 0;
   }
   std::vector<unsigned char> table;
+  std::optional<DecodedTable> decoded;
   if (cutter) {
     std::string indexPath;
     if (auto given = args.Value("index")) {
@@ -395,9 +386,17 @@ int RunHeadings(std::span<const char* const> argv, const Streams& io, bool cutte
       indexPath = found.path;
     }
     if (int status = LoadIndexFile(indexPath, io, command, table); status != kExitOk) return status;
+    decoded = DecodedTable::Decode(table);
+    if (!decoded) {
+      // Only a file whose entries do not ascend can pass the checks and fail here.
+      std::fprintf(io.err, "shelfkey %s: '%s' is damaged: its entries cannot be searched\n", command,
+                   indexPath.c_str());
+      return kExitDataError;
+    }
+    std::vector<unsigned char>().swap(table);  // the decoded entries are all the search needs
   }
 
-  Runner runner(s, io, command, cutter ? &table : nullptr);
+  Runner runner(s, io, command, decoded ? &*decoded : nullptr);
   bool readFailed = false;
   if (!args.operands.empty()) {
     std::string buffer;
