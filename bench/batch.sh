@@ -1,41 +1,60 @@
 #!/usr/bin/env bash
-# Headings per second of 'shelfkey cutter' from a file of 1,000,000 headings
-# to /dev/null with a 16,000-entry table, next to floors measured in the same
-# run: reading the file ('cat') and the filing keys alone ('shelfkey key'),
-# and the peak memory for the whole file and for a tenth of it.
+# Headings per second of 'shelfkey cutter' on 1,000,000 headings to
+# /dev/null, with tables of 16,000 and 200,000 entries, each in the writer's
+# own groups and in groups of 8 entries (as another writer makes them), next
+# to the floors: reading the file ('cat') and the filing keys alone
+# ('shelfkey key'). Every command runs once per round, the rounds
+# interleaved, and the best of the rounds counts, so that a noisy moment
+# hurts every figure alike. Then the peak memory of each table for the whole
+# file and for a tenth of it, next to the table's size.
+#   bench/batch.sh [HEADINGS] [ROUNDS]       (BUILD=build/release by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BUILD:-build/release}"
 count="${1:-1000000}"
+rounds="${2:-5}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-"$build/bin/make_batch_data" "$work/headings.txt" "$work/table.idx" "$count"
+make="$build/bin/make_batch_data"
+"$make" headings "$work/headings.txt" "$count"
 head -n $((count / 10)) "$work/headings.txt" >"$work/tenth.txt"
+tables=(16000:0 16000:8 200000:0 200000:8)
+for t in "${tables[@]}"; do "$make" table "$work/$t.idx" "${t%:*}" "${t#*:}"; done
 shelfkey="$build/bin/shelfkey"
+one_core=()
+if command -v taskset >/dev/null; then one_core=(taskset -c 0); fi
 
-seconds() {  # best of three wall-clock times of a command
-  local best=""
-  for _ in 1 2 3; do
-    local start end t
-    start=$(date +%s%N)
-    "$@" >/dev/null
-    end=$(date +%s%N)
-    t=$((end - start))
-    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
-  done
-  echo "$best"
+declare -A best
+run() {  # run NAME COMMAND...: keeps the best wall-clock time of NAME
+  local name="$1" start end t
+  shift
+  start=$(date +%s%N)
+  "${one_core[@]}" "$@" >/dev/null
+  end=$(date +%s%N)
+  t=$((end - start))
+  if [ -z "${best[$name]:-}" ] || [ "$t" -lt "${best[$name]}" ]; then best[$name]=$t; fi
 }
-rate() { awk -v n="$count" -v ns="$1" 'BEGIN { printf "%.0f", n / (ns / 1e9) }'; }
+for _ in $(seq "$rounds"); do
+  run cat cat "$work/headings.txt"
+  run key "$shelfkey" key -f "$work/headings.txt"
+  for t in "${tables[@]}"; do run "$t" "$shelfkey" cutter --index "$work/$t.idx" -f "$work/headings.txt"; done
+done
+rate() { awk -v n="$count" -v ns="$1" 'BEGIN { printf "%.2f M", n / (ns / 1e9) / 1e6 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+layout() { if [ "${1#*:}" = 0 ]; then echo "own groups"; else echo "groups of ${1#*:}"; fi; }
 
-cat_ns=$(seconds cat "$work/headings.txt")
-key_ns=$(seconds "$shelfkey" key -f "$work/headings.txt")
-cutter_ns=$(seconds "$shelfkey" cutter --index "$work/table.idx" -f "$work/headings.txt")
-peak_all=$(/usr/bin/time -f %M "$shelfkey" cutter --index "$work/table.idx" -f "$work/headings.txt" 2>&1 >/dev/null | tail -n 1)
-peak_tenth=$(/usr/bin/time -f %M "$shelfkey" cutter --index "$work/table.idx" -f "$work/tenth.txt" 2>&1 >/dev/null | tail -n 1)
-
-echo "headings: $count ($(du -h "$work/headings.txt" | cut -f1)), table: 16,000 entries"
-echo "cat (floor):          $(rate "$cat_ns") lines/s"
-echo "shelfkey key (floor): $(rate "$key_ns") headings/s"
-echo "shelfkey cutter:      $(rate "$cutter_ns") headings/s (goal: at least 2,000,000)"
-echo "cutter / key ratio:   $(awk -v a="$cutter_ns" -v b="$key_ns" 'BEGIN { printf "%.2f", a / b }')"
-echo "peak memory:          ${peak_all} KiB for all headings, ${peak_tenth} KiB for a tenth"
+echo "headings: $count ($(du -h "$work/headings.txt" | cut -f1)), best of $rounds interleaved rounds, one core"
+echo "cat (floor):           $(rate "${best[cat]}") lines/s"
+echo "shelfkey key (floor):  $(rate "${best[key]}") headings/s"
+for t in "${tables[@]}"; do
+  printf 'shelfkey cutter, %7s entries, %-12s %s headings/s, %s times the key time (goal: at least %s M/s, within 2.5)\n' \
+    "${t%:*}" "$(layout "$t"):" "$(rate "${best[$t]}")" "$(ratio "${best[$t]}" "${best[key]}")" \
+    "$([ "${t%:*}" = 16000 ] && echo 4 || echo 3)"
+done
+for t in "${tables[@]}"; do
+  all=$(/usr/bin/time -f %M "$shelfkey" cutter --index "$work/$t.idx" -f "$work/headings.txt" 2>&1 >/dev/null | tail -n 1)
+  tenth=$(/usr/bin/time -f %M "$shelfkey" cutter --index "$work/$t.idx" -f "$work/tenth.txt" 2>&1 >/dev/null | tail -n 1)
+  size=$(($(stat -c %s "$work/$t.idx") / 1024))
+  printf 'peak memory, %7s entries, %-12s %s KiB for all headings, %s KiB for a tenth; table file %s KiB\n' \
+    "${t%:*}" "$(layout "$t"):" "$all" "$tenth" "$size"
+done

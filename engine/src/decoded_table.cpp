@@ -64,29 +64,19 @@ std::optional<DecodedTable> DecodedTable::Decode(std::span<const unsigned char> 
 std::uint32_t DecodedTable::Find(const char* key) const {
   const std::uint64_t head = Head(key);
   // The first entry whose head is greater lies within one stride after the
-  // last sample that is not.
-  const auto sample = std::upper_bound(samples_.begin(), samples_.end(), head) - samples_.begin();
-  const std::size_t from = sample == 0 ? 0 : (static_cast<std::size_t>(sample) - 1) * kStride;
-  const std::size_t to = std::min(heads_.size(), static_cast<std::size_t>(sample) * kStride);
-  std::size_t after = static_cast<std::size_t>(
-      std::upper_bound(heads_.begin() + static_cast<std::ptrdiff_t>(from),
-                       heads_.begin() + static_cast<std::ptrdiff_t>(to), head) -
-      heads_.begin());
+  // last sample that is not; the stride is counted through without branches.
+  const auto sample = static_cast<std::size_t>(std::upper_bound(samples_.begin(), samples_.end(), head) -
+                                               samples_.begin());
+  std::size_t after = sample == 0 ? 0 : (sample - 1) * kStride;
+  const std::size_t to = std::min(heads_.size(), sample * kStride);
+  for (std::size_t i = after; i < to; ++i) after += heads_[i] <= head;
   if (after > 0 && heads_[after - 1] == head && (head & 0xFF) != 0) {
     // Entries that agree with the key on 8 characters: the rest decides.
     const char* keyRest = key + 8;
-    const auto equal = std::lower_bound(heads_.begin(), heads_.begin() + static_cast<std::ptrdiff_t>(after), head);
-    std::size_t lo = static_cast<std::size_t>(equal - heads_.begin());
-    std::size_t hi = after;
-    while (lo < hi) {  // the first of them that sorts after the key
-      const std::size_t mid = lo + (hi - lo) / 2;
-      if (index::CompareTexts(keyRest, rest_.data() + tails_[mid]) < 0) {
-        hi = mid;
-      } else {
-        lo = mid + 1;
-      }
+    while (after > 0 && heads_[after - 1] == head &&
+           index::CompareTexts(keyRest, rest_.data() + tails_[after - 1]) < 0) {
+      --after;
     }
-    after = lo;
   }
   return numbers_[after > 0 ? after - 1 : 0];
 }

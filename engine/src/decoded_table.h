@@ -42,7 +42,7 @@ class DecodedTable {
   std::string rest_;
   // Every kStride-th head, so that the first steps of a search stay in a
   // small block of memory.
-  static constexpr std::size_t kStride = 64;
+  static constexpr std::size_t kStride = 16;
   std::vector<std::uint64_t> samples_;
 };
 

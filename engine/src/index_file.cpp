@@ -190,6 +190,7 @@ class IndexChecker {
   explicit IndexChecker(std::span<const unsigned char> bytes) : bytes_(bytes), size_(bytes.size()) {}
 
   std::optional<ReadProblem> Run(Contents* contents) {
+    keepEntries_ = contents != nullptr;
     if (auto p = Header()) return p;
     if (auto p = Records()) return p;
     for (std::size_t g = 0; g < parsed_.groups.size() && !closed_; ++g) {
@@ -199,9 +200,9 @@ class IndexChecker {
       return Problem(pos_, "", "the last group does not end with a closing entry (such as 0x7F) "
                                "that sorts after every filing key");
     }
-    if (parsed_.entries.size() != numberCount_) {
+    if (entryCount_ != numberCount_) {
       return Problem(4, "", "the number section holds " + Count(numberCount_, "table number", "table numbers") +
-                                " for " + Count(parsed_.entries.size(), "entry", "entries"));
+                                " for " + Count(entryCount_, "entry", "entries"));
     }
     if (contents != nullptr) *contents = std::move(parsed_);
     return std::nullopt;
@@ -276,10 +277,10 @@ class IndexChecker {
       return Problem(recordAt + 12, record, "text offset " + std::to_string(group.textOffset) +
                                                 ", but its group starts at " + std::to_string(pos_ - textStart_));
     }
-    if (group.firstEntry != parsed_.entries.size()) {
+    if (group.firstEntry != entryCount_) {
       return Problem(recordAt + 8, record, "first entry " + std::to_string(group.firstEntry) +
                                                ", but its group starts with entry " +
-                                               std::to_string(parsed_.entries.size()));
+                                               std::to_string(entryCount_));
     }
     group.leadByte = At(pos_);
     if (!IsStoredByte(group.leadByte)) {
@@ -298,7 +299,7 @@ class IndexChecker {
   // on return shared says how the next one is stored.
   std::optional<ReadProblem> Entry(std::size_t g, bool firstInGroup, std::size_t& shared, bool& endOfGroup) {
     const std::uint64_t entryAt = pos_;
-    const std::string subject = Subject("entry", parsed_.entries.size());
+    const std::string subject = Subject("entry", entryCount_);
     std::string full = previous_.substr(0, shared);
     while (pos_ < size_ && IsStoredByte(At(pos_))) full += static_cast<char>(At(pos_++));
     if (pos_ >= size_) return Problem(pos_, "", "the file ends inside " + subject);
@@ -320,7 +321,7 @@ class IndexChecker {
       return std::nullopt;
     }
     if (auto problem = EntryTextProblem(full)) return Problem(entryAt, subject, Quoted(full) + " " + *problem);
-    if (!parsed_.entries.empty() && Compare(previous_, full) >= 0) {
+    if (entryCount_ > 0 && Compare(previous_, full) >= 0) {
       return Problem(entryAt, subject, Quoted(full) + " does not sort after " + Quoted(previous_));
     }
     if (firstInGroup) {
@@ -329,12 +330,13 @@ class IndexChecker {
         return Problem(RecordAt(g), Subject("record", g), *problem);
       }
     }
-    if (parsed_.entries.size() >= numberCount_) {
+    if (entryCount_ >= numberCount_) {
       return Problem(4, "", "the number section holds " + Count(numberCount_, "table number", "table numbers") +
                                 ", but the text section has more entries");
     }
-    const std::uint64_t numberAt = kHeaderSize + a_ + kNumberSize * parsed_.entries.size();
-    parsed_.entries.push_back({full, Le32(bytes_.data() + numberAt)});
+    const std::uint64_t numberAt = kHeaderSize + a_ + kNumberSize * entryCount_;
+    if (keepEntries_) parsed_.entries.push_back({full, Le32(bytes_.data() + numberAt)});
+    ++entryCount_;
     previous_ = std::move(full);
     ++pos_;
     if (control == kEndOfGroup) {
@@ -358,6 +360,8 @@ class IndexChecker {
   std::uint64_t pos_ = 0;   // the next byte of the text section to read
   std::string previous_;    // full text of the entry before
   bool closed_ = false;     // the closing entry has been read
+  std::size_t entryCount_ = 0;
+  bool keepEntries_ = false;  // a check alone keeps only the entry before
   Contents parsed_;
 };
 

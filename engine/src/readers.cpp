@@ -36,14 +36,14 @@ bool FileReader::Refill() {
     if (std::fseek(file_, static_cast<long>(next), SEEK_SET) != 0) return false;
     streamPos_ = next;
   }
-  const std::size_t got = std::fread(window_, 1, kWindowSize, file_);
+  const std::size_t got = std::fread(window_, 1, readSize_, file_);
   streamPos_ += got;
 #else
   // One positioned read of the stream's descriptor: no seek of its own, and
   // the stream's buffer is never filled, so the stream stays consistent.
   ssize_t n;
   do {
-    n = pread(fileno(file_), window_, kWindowSize, static_cast<off_t>(next));
+    n = pread(fileno(file_), window_, readSize_, static_cast<off_t>(next));
   } while (n < 0 && errno == EINTR);
   const std::size_t got = n > 0 ? static_cast<std::size_t>(n) : 0;
 #endif

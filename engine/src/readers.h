@@ -15,9 +15,14 @@ namespace shelfkey {
 // inside the window cost no system call, and each refill is a single read
 // straight into the window: a positioned read of the stream's descriptor
 // where the system has one, else a seek and a read of the unbuffered stream.
+// A refill reads 4 KiB, or what Expect says will be read (up to the window's
+// size): a read costs little more for 4 KiB than for 4 bytes, but more for
+// bytes that are never used, so a long record section takes few reads and a
+// table number one small read.
 class FileReader {
  public:
-  static constexpr std::size_t kWindowSize = 4096;
+  static constexpr std::size_t kWindowSize = 8192;
+  static constexpr std::size_t kDefaultRead = 4096;
 
   // The stream must be freshly opened: no operation may have run on it yet.
   explicit FileReader(std::FILE* file);
@@ -43,6 +48,11 @@ class FileReader {
     return {window_ + pos_, end_ - pos_};
   }
   void Consume(std::size_t n) { pos_ += n; }
+  // About n bytes from the cursor on will be read next: refills read that
+  // many, as far as the window holds them.
+  void Expect(std::uint64_t n) {
+    readSize_ = n == 0 ? kDefaultRead : n < kWindowSize ? static_cast<std::size_t>(n) : kWindowSize;
+  }
 
  private:
   bool Refill();
@@ -55,6 +65,7 @@ class FileReader {
 #endif
   std::size_t pos_ = 0;            // cursor inside the window
   std::size_t end_ = 0;            // bytes held in the window
+  std::size_t readSize_ = kDefaultRead;
   unsigned char window_[kWindowSize];
 };
 
@@ -77,6 +88,7 @@ class MemoryReader {
     return pos_ < bytes_.size() ? bytes_.subspan(static_cast<std::size_t>(pos_)) : std::span<const unsigned char>();
   }
   void Consume(std::size_t n) { pos_ += n; }
+  void Expect(std::uint64_t) {}
 
  private:
   std::span<const unsigned char> bytes_;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 
@@ -10,12 +11,15 @@
 namespace shelfkey {
 
 // Where the chosen group's search starts: the section lengths from the header
-// and the chosen record's first entry and text offset.
+// and the chosen record's first entry and text offset; and where the next
+// group's text starts, when the scan has read the next record (else 0), so
+// that the group is read in one go.
 struct GroupStart {
   std::uint64_t a;
   std::uint64_t b;
   std::uint64_t firstEntry;
   std::uint64_t textOffset;
+  std::uint64_t nextTextOffset = 0;
 };
 
 // Reads a table's entries one after another, straight from the reader's
@@ -100,6 +104,9 @@ template <class Reader>
 std::optional<std::uint32_t> SearchGroup(Reader& in, const char* key, const GroupStart& g) {
   using namespace index;
   const std::uint64_t a = g.a, b = g.b, first = g.firstEntry;
+  // The group, and the next group's lead byte and first entry, which the
+  // search reads when the key sorts after every entry of the group.
+  in.Expect(g.nextTextOffset > g.textOffset ? g.nextTextOffset - g.textOffset + kMaxEntryLength + 2 : 0);
   if (!in.Seek(kHeaderSize + 1 + a + b + g.textOffset)) return std::nullopt;
   EntryDecoder<Reader> entries(in, true);
   std::uint64_t k = 0;
@@ -124,6 +131,7 @@ std::optional<std::uint32_t> SearchGroup(Reader& in, const char* key, const Grou
   const std::uint64_t e = first + k >= 2 ? first + k - 2 : 0;
   if (kNumberSize * (e + 1) > b) return std::nullopt;
   unsigned char number[kNumberSize];
+  in.Expect(kNumberSize);
   if (!in.Seek(kHeaderSize + a + kNumberSize * e) || !in.Read(number, sizeof number)) {
     return std::nullopt;
   }
@@ -154,20 +162,40 @@ std::optional<std::uint32_t> FindTableNumber(Reader& in, const char* key) {
 
   // Scan the records from the first, in file order. The first record whose key
   // sorts after the filing key sends the scan back one record, which is read
-  // again; without one, the last record read is the chosen one.
+  // again; without one, the last record read is the chosen one. The records
+  // are compared where they stand in the reader's window.
+  in.Expect(a);
   unsigned char record[kRecordSize];
-  for (std::uint64_t r = 0;; ++r) {
-    if (!in.Read(record, sizeof record)) return std::nullopt;
-    // A key field ends in zero: the key has at most 7 characters, zero-filled.
-    if (record[kRecordKeySize - 1] != 0) return std::nullopt;
-    if (CompareTexts(key, reinterpret_cast<const char*>(record)) < 0) {
-      const std::uint64_t previous = r > 0 ? kHeaderSize + kRecordSize * (r - 1) : kHeaderSize;
-      if (!in.Seek(previous) || !in.Read(record, sizeof record)) return std::nullopt;
-      break;
+  std::uint64_t nextTextOffset = 0;
+  const auto* ukey = reinterpret_cast<const unsigned char*>(key);
+  for (std::uint64_t r = 0;;) {
+    // The whole records in the window, or one record read across its end.
+    std::span<const unsigned char> block = in.Available();
+    std::size_t count = block.size() / kRecordSize;
+    if (count == 0) {
+      if (!in.Read(record, sizeof record)) return std::nullopt;
+      block = std::span<const unsigned char>(record, sizeof record);
+      count = 1;
+    } else {
+      const std::uint64_t left = a / kRecordSize - r;
+      if (count > left) count = static_cast<std::size_t>(left);
+      in.Consume(count * kRecordSize);
     }
-    if (kRecordSize * (r + 1) >= a) break;
+    for (const unsigned char* p = block.data(); count > 0; --count, ++r, p += kRecordSize) {
+      // A key field ends in zero: the key has at most 7 characters, zero-filled.
+      if (p[kRecordKeySize - 1] != 0) return std::nullopt;
+      // Most records differ from the key in their first character.
+      if (ukey[0] > p[0] || (ukey[0] == p[0] && CompareTexts(key, reinterpret_cast<const char*>(p)) >= 0)) {
+        if (kRecordSize * (r + 1) < a) continue;
+        if (p != record) std::memcpy(record, p, sizeof record);
+      } else {
+        if (r > 0) nextTextOffset = Le32(p + 12);
+        const std::uint64_t previous = r > 0 ? kHeaderSize + kRecordSize * (r - 1) : kHeaderSize;
+        if (!in.Seek(previous) || !in.Read(record, sizeof record)) return std::nullopt;
+      }
+      return SearchGroup(in, key, {a, b, Le32(record + 8), Le32(record + 12), nextTextOffset});
+    }
   }
-  return SearchGroup(in, key, {a, b, Le32(record + 8), Le32(record + 12)});
 }
 
 }  // namespace shelfkey

@@ -49,6 +49,7 @@ class RecordingReader {
   bool Read(void* out, std::size_t n) { return inner_.Read(out, n); }
   std::span<const unsigned char> Available() { return inner_.Available(); }
   void Consume(std::size_t n) { inner_.Consume(n); }
+  void Expect(std::uint64_t) {}
   std::vector<std::uint64_t> seeks;
 
  private:
