@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QIcon>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -219,8 +220,15 @@ std::string CutterWindow::GetTitle() const { return windowTitle().toStdString();
 void CutterWindow::SetTitle(const std::string& title) { setWindowTitle(QString::fromStdString(title)); }
 
 void CutterWindow::SetIcon(bool /*big*/, platform::IconHandle icon) {
-  // One Qt icon carries every size.
-  if (icon != nullptr) setWindowIcon(*static_cast<const QIcon*>(icon));
+  // One Qt icon carries every size. Before the window is shown, decoding
+  // them would delay its first appearance: the icon follows a moment later.
+  if (icon == nullptr) return;
+  const QIcon copy = *static_cast<const QIcon*>(icon);
+  if (isVisible()) {
+    setWindowIcon(copy);
+  } else {
+    QTimer::singleShot(0, this, [this, copy] { setWindowIcon(copy); });
+  }
 }
 
 void CutterWindow::ShowControl(int id, bool shown) {

@@ -223,6 +223,10 @@ class RealWindowTest : public ::testing::Test {
 TEST_F(RealWindowTest, TypingPastingSwitchingAndClosing) {
   Open(ENGINE_FOLDER);
   EXPECT_TRUE(fake_.messages.shown.empty());
+  // The icon is set once the window is up, so that decoding it does not
+  // delay the window's first appearance.
+  QApplication::processEvents();
+  EXPECT_EQ(window_->windowIcon().availableSizes().size(), 7);
   QTest::keyClicks(text(), "Van Buren");
   EXPECT_EQ(cutter()->text().toStdString(), SampleNumber(shelfkey::Table::Cut4Fig, "VANBUREN"));
   QTest::mouseClick(window_->Control(IDC_TYPE_CS4FIG), Qt::LeftButton);

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# What a Cutter user waits for on an X display (a virtual one, Xvfb):
+# - start-up: from the fork to the map event of Cutter's window, next to an
+#   empty Qt dialog built the same way, in interleaved rounds (median);
+# - a key press, sent through the server's input path, to Cutter's window
+#   repainted with the new number on the server (median and 90th percentile).
+# Needs Xvfb (scripts/deps.sh screenshot) and the release build.
+#   bench/x_timings.sh [ROUNDS] [KEYS]       (BUILD=build/release by default)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${BUILD:-build/release}"
+rounds="${1:-15}"
+keys="${2:-200}"
+timing="$(realpath -m "$build/bin/x_timing")"
+for program in "$timing" "$build/bin/empty_dialog" "$build/bin/Cutter"; do
+  [ -x "$program" ] || { echo "x_timings.sh: $program is missing: build the release preset" >&2; exit 1; }
+done
+work="$(mktemp -d)"
+xvfb=""
+cutter=""
+cleanup() {
+  [ -n "$cutter" ] && kill "$cutter" 2>/dev/null && wait "$cutter" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb writes its display number to the pipe once it accepts clients.
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb=$!
+read -r -t 20 number <"$work/display" || { echo "x_timings.sh: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$number" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work"
+mkdir -p "$work/config"
+cutter_bin="$(realpath "$build/bin/Cutter")"
+empty_bin="$(realpath "$build/bin/empty_dialog")"
+tables="$(realpath "$build/tables")"
+
+cutter_times=()
+empty_times=()
+for _ in $(seq "$rounds"); do
+  cutter_times+=($(cd "$tables" && "$timing" map "$cutter_bin"))
+  empty_times+=($("$timing" map "$empty_bin"))
+done
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+cutter_us=$(median "${cutter_times[@]}")
+empty_us=$(median "${empty_times[@]}")
+
+(cd "$tables" && exec "$cutter_bin") &
+cutter=$!
+read -r key_median key_p90 < <("$timing" keys "Merex Tolan Cutter Program" "$keys")
+
+ms() { awk -v us="$1" 'BEGIN { printf "%.1f ms", us / 1000 }'; }
+echo "start-up to a mapped window, median of $rounds interleaved starts:"
+echo "  Cutter:            $(ms "$cutter_us")"
+echo "  empty Qt dialog:   $(ms "$empty_us") (floor)"
+echo "  ratio:             $(awk -v a="$cutter_us" -v b="$empty_us" 'BEGIN { printf "%.2f", a / b }') (goal: at most 1.3)"
+echo "key press to the repainted window on the X server, $keys keys:"
+echo "  median $(ms "$key_median"), 90th percentile $(ms "$key_p90") (goal: under 1 ms)"
