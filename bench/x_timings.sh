@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What a Cutter user waits for on an X display (a virtual one, Xvfb):
 # - start-up: from the fork to the map event of Cutter's window, next to an
-#   empty Qt dialog built the same way, in interleaved rounds (median);
+#   empty Qt dialog built the same way and one with a label (which, like
+#   Cutter, sets up the fonts before it shows), in interleaved rounds (median);
 # - a key press, sent through the server's input path, to Cutter's window
 #   repainted with the new number on the server (median and 90th percentile).
 # Needs Xvfb (scripts/deps.sh screenshot) and the release build.
@@ -38,13 +39,16 @@ tables="$(realpath "$build/tables")"
 
 cutter_times=()
 empty_times=()
+label_times=()
 for _ in $(seq "$rounds"); do
   cutter_times+=($(cd "$tables" && "$timing" map "$cutter_bin"))
   empty_times+=($("$timing" map "$empty_bin"))
+  label_times+=($("$timing" map "$empty_bin" --label))
 done
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 cutter_us=$(median "${cutter_times[@]}")
 empty_us=$(median "${empty_times[@]}")
+label_us=$(median "${label_times[@]}")
 
 (cd "$tables" && exec "$cutter_bin") &
 cutter=$!
@@ -55,5 +59,6 @@ echo "start-up to a mapped window, median of $rounds interleaved starts:"
 echo "  Cutter:            $(ms "$cutter_us")"
 echo "  empty Qt dialog:   $(ms "$empty_us") (floor)"
 echo "  ratio:             $(awk -v a="$cutter_us" -v b="$empty_us" 'BEGIN { printf "%.2f", a / b }') (goal: at most 1.3)"
+echo "  a Qt dialog with one label, which loads the fonts as well: $(ms "$label_us")"
 echo "key press to the repainted window on the X server, $keys keys:"
 echo "  median $(ms "$key_median"), 90th percentile $(ms "$key_p90") (goal: under 1 ms)"
