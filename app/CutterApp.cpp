@@ -45,7 +45,7 @@ void CCutterApp::InitApplication() {
 std::string CCutterApp::ComputeHelpPath() const {
   const std::string path = platform_.program.ModulePath();
   std::string title = platform_.program.FileTitle(path);
-  const std::string exeExt = LoadString(IDS_EXE_EXT);
+  const std::string exeExt = String(IDS_EXE_EXT);
   // A title shown without its extension gets it back, so it always ends in ".exe".
   if (!EndsWithIgnoringCase(title, exeExt)) title += exeExt;
   // The executable's folder with its trailing separator. Where the file name
@@ -54,8 +54,8 @@ std::string CCutterApp::ComputeHelpPath() const {
   const std::size_t sep = LastSeparator(path);
   const std::string directory = sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
   const char separator = sep == std::string::npos ? '/' : path[sep];
-  return directory + LoadString(IDS_HELP_DIR) + separator + title.substr(0, title.size() - exeExt.size()) +
-         LoadString(IDS_HELP_EXT);
+  return directory + String(IDS_HELP_DIR) + separator + title.substr(0, title.size() - exeExt.size()) +
+         String(IDS_HELP_EXT);
 }
 
 bool CCutterApp::InitInstance(platform::DialogHost& host) {
@@ -68,19 +68,19 @@ bool CCutterApp::InitInstance(platform::DialogHost& host) {
 }
 
 int CCutterApp::GetProfileInt(const std::string& section, const std::string& entry, int def) {
-  return platform_.profiles.GetPrivateProfileInt(section, entry, def, m_pszProfileName);
+  return platform_.profiles.ReadInt(section, entry, def, m_pszProfileName);
 }
 
 bool CCutterApp::WriteProfileInt(const std::string& section, const std::string& entry, int value) {
-  return platform_.profiles.WritePrivateProfileString(section, entry, std::to_string(value),
-                                                      m_pszProfileName);
+  return platform_.profiles.WriteString(section, entry, std::to_string(value),
+                                        m_pszProfileName);
 }
 
 void CCutterApp::OnHelp() {
   const unsigned context = m_pMainWnd != nullptr ? m_pMainWnd->HelpContext() : 0;
-  if (!platform_.help.WinHelp(m_pszHelpFilePath, context)) MessageBox(AFX_IDP_FAILED_TO_LAUNCH_HELP);
+  if (!platform_.help.ShowTopic(m_pszHelpFilePath, context)) ShowMessage(AFX_IDP_FAILED_TO_LAUNCH_HELP);
 }
 
-void CCutterApp::MessageBox(unsigned id) { platform_.messages.Show(LoadString(id), m_pszAppName); }
+void CCutterApp::ShowMessage(unsigned id) { platform_.messages.Show(String(id), m_pszAppName); }
 
 }  // namespace cutter

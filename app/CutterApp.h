@@ -36,9 +36,9 @@ class CCutterApp {
 
   // A message box with string id, the application name as its caption, OK
   // and the exclamation icon.
-  void MessageBox(unsigned id);
+  void ShowMessage(unsigned id);
 
-  std::string LoadString(unsigned id) const { return platform_.resources.LoadString(id); }
+  std::string String(unsigned id) const { return platform_.resources.String(id); }
   platform::Platform& Platform() { return platform_; }
 
   std::string m_pszExeName;

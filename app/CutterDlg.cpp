@@ -30,7 +30,7 @@ EngineEntryPoint ToEntryPoint(platform::ProcAddress address) {
 
 CCutterDlg::CCutterDlg(CCutterApp& app, void* /*parent*/)
     : m_nTableType(0), m_hEngine(nullptr), m_pfnGetCut4Fig(nullptr), m_pfnGetCs4Fig(nullptr), app_(app) {
-  m_hIcon = app_.Platform().resources.LoadIcon(IDR_MAINFRAME);
+  m_hIcon = app_.Platform().resources.Icon(IDR_MAINFRAME);
 }
 
 CCutterDlg::~CCutterDlg() = default;
@@ -78,18 +78,50 @@ void CCutterDlg::OnCancel() { view_->EndDialog(IDCANCEL); }
 
 void CCutterDlg::OnDestroy() {
   SaveSettings();
-  if (m_hEngine != nullptr) app_.Platform().libraries.FreeLibrary(m_hEngine);
+  if (m_hEngine != nullptr) app_.Platform().libraries.Free(m_hEngine);
 }
 
 void CCutterDlg::LoadSettings() {
   m_nTableType =
-      app_.GetProfileInt(app_.LoadString(IDS_SETTINGS_SECTION), app_.LoadString(IDS_TYPE_ENTRY), 0);
+      app_.GetProfileInt(app_.String(IDS_SETTINGS_SECTION), app_.String(IDS_TYPE_ENTRY), 0);
 }
 
 void CCutterDlg::SaveSettings() {
   UpdateData(true);
-  app_.WriteProfileInt(app_.LoadString(IDS_SETTINGS_SECTION), app_.LoadString(IDS_TYPE_ENTRY),
+  app_.WriteProfileInt(app_.String(IDS_SETTINGS_SECTION), app_.String(IDS_TYPE_ENTRY),
                        m_nTableType);
+}
+
+bool CCutterDlg::OnCommand(int id, int code) {
+  if (code == kEditChanged) {
+    if (id != IDC_TEXT) return false;
+    OnChangeText();
+    return true;
+  }
+  if (code != kButtonClicked && code != kAcceleratorCommand) return false;
+  switch (id) {
+    case IDC_COPY_CUTTER:
+      OnCopyCutter();
+      return true;
+    case IDC_PASTE_TEXT:
+      OnPasteText();
+      return true;
+    case IDC_TYPE_CUT4FIG:
+    case IDC_TYPE_CS4FIG:
+      OnTableType();
+      return true;
+    case IDOK:
+      OnOK();
+      return true;
+    case IDCANCEL:
+      OnCancel();
+      return true;
+    case ID_HELP:
+      app_.OnHelp();
+      return true;
+    default:
+      return false;
+  }
 }
 
 unsigned CCutterDlg::HelpContext() const {
@@ -116,25 +148,25 @@ void CCutterDlg::GetVersionParts(std::string& major, std::string& minor, std::st
 bool CCutterDlg::LoadEngine() {
   bool result = true;
   platform::Libraries& libraries = app_.Platform().libraries;
-  m_hEngine = libraries.LoadLibrary(app_.LoadString(IDS_ENGINE_DLL));
+  m_hEngine = libraries.Load(app_.String(IDS_ENGINE_DLL));
   if (m_hEngine == nullptr) {
-    app_.MessageBox(IDS_ENGINE_LOAD_FAILED);
+    app_.ShowMessage(IDS_ENGINE_LOAD_FAILED);
     return false;
   }
-  const std::string cut4figName = app_.LoadString(IDS_CUT4FIG_PROC);
-  const std::string cs4figName = app_.LoadString(IDS_CS4FIG_PROC);
-  m_pfnGetCut4Fig = ToEntryPoint(libraries.GetProcAddress(m_hEngine, cut4figName));
-  m_pfnGetCs4Fig = ToEntryPoint(libraries.GetProcAddress(m_hEngine, cs4figName));
+  const std::string cut4figName = app_.String(IDS_CUT4FIG_PROC);
+  const std::string cs4figName = app_.String(IDS_CS4FIG_PROC);
+  m_pfnGetCut4Fig = ToEntryPoint(libraries.Find(m_hEngine, cut4figName));
+  m_pfnGetCs4Fig = ToEntryPoint(libraries.Find(m_hEngine, cs4figName));
   if (m_pfnGetCut4Fig == nullptr || m_pfnGetCs4Fig == nullptr) {
-    app_.MessageBox(IDS_ENGINE_PROCS_MISSING);
+    app_.ShowMessage(IDS_ENGINE_PROCS_MISSING);
     result = false;
   }
   return result;
 }
 
 void CCutterDlg::ComputeCutter(int tableType, std::string heading, std::string& result) {
-  const std::string cut4figFile = app_.LoadString(IDS_CUT4FIG_FILE);
-  const std::string cs4figFile = app_.LoadString(IDS_CS4FIG_FILE);
+  const std::string cut4figFile = app_.String(IDS_CUT4FIG_FILE);
+  const std::string cs4figFile = app_.String(IDS_CS4FIG_FILE);
 
   // The heading as the engine reads it; a longer one is cut to what fits.
   char headingBuffer[kEngineBufferSize] = {};

@@ -6,17 +6,19 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "shelfkey.h"
 
 namespace cutter {
 
 class CCutterApp;
 
 // An engine entry point: index file name, heading, output buffer.
-#if defined(_WIN32)
-using EngineEntryPoint = int(__cdecl*)(const char*, const char*, char*);
-#else
-using EngineEntryPoint = int (*)(const char*, const char*, char*);
-#endif
+using EngineEntryPoint = ShelfkeyEntryPoint;
+
+// Notification codes of the commands that controls send to the dialog.
+inline constexpr int kButtonClicked = 0;
+inline constexpr int kAcceleratorCommand = 1;
+inline constexpr int kEditChanged = 0x300;
 
 class CCutterDlg {
  public:
@@ -45,6 +47,11 @@ class CCutterDlg {
   void OnCancel();
   // The window is being destroyed: store the table type, unload the engine.
   void OnDestroy();
+
+  // A command from a control, a key or a menu: routed to the handler below
+  // that answers it, and ID_HELP, which the dialog does not handle, on to the
+  // application. False when nothing answers it.
+  bool OnCommand(int id, int code);
 
   // The text-change pipeline: every change of the heading and every click on
   // a table radio button.

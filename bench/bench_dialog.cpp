@@ -24,7 +24,7 @@ class NoMessages : public cutter::platform::MessageBoxes {
 };
 class NoHelp : public cutter::platform::HelpViewer {
  public:
-  bool WinHelp(const std::string&, unsigned) override { return false; }
+  bool ShowTopic(const std::string&, unsigned) override { return false; }
 };
 
 void BM_TextChangeToNumberShown(benchmark::State& state) {

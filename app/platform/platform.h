@@ -26,8 +26,8 @@ using IconHandle = const void*;
 class Resources {
  public:
   virtual ~Resources() = default;
-  virtual std::string LoadString(unsigned id) const = 0;
-  virtual IconHandle LoadIcon(int id) const = 0;
+  virtual std::string String(unsigned id) const = 0;
+  virtual IconHandle Icon(int id) const = 0;
 };
 
 // Private profile (INI) files, named without a folder.
@@ -36,12 +36,12 @@ class ProfileStore {
   virtual ~ProfileStore() = default;
   // The entry's value as a signed decimal number, or def when the file, the
   // section or the entry is missing or the value does not start with a number.
-  virtual int GetPrivateProfileInt(const std::string& section, const std::string& entry, int def,
-                                   const std::string& file) = 0;
+  virtual int ReadInt(const std::string& section, const std::string& entry, int def,
+                      const std::string& file) = 0;
   // Stores the entry, creating the file and section as needed and keeping
   // everything else in the file. False when it could not be written.
-  virtual bool WritePrivateProfileString(const std::string& section, const std::string& entry,
-                                         const std::string& value, const std::string& file) = 0;
+  virtual bool WriteString(const std::string& section, const std::string& entry,
+                           const std::string& value, const std::string& file) = 0;
 };
 
 // Modal message boxes with an OK button and the exclamation icon.
@@ -56,7 +56,7 @@ class HelpViewer {
  public:
   virtual ~HelpViewer() = default;
   // Starts the viewer on a help file's topic; false when it cannot be started.
-  virtual bool WinHelp(const std::string& helpFile, unsigned context) = 0;
+  virtual bool ShowTopic(const std::string& helpFile, unsigned context) = 0;
 };
 
 // Dynamic libraries.
@@ -66,10 +66,10 @@ class Libraries {
  public:
   virtual ~Libraries() = default;
   // Loads a library by its bare file name; null when it cannot be loaded.
-  virtual LibraryHandle LoadLibrary(const std::string& name) = 0;
+  virtual LibraryHandle Load(const std::string& name) = 0;
   // The library's export of that exact name, or null.
-  virtual ProcAddress GetProcAddress(LibraryHandle library, const std::string& name) = 0;
-  virtual void FreeLibrary(LibraryHandle library) = 0;
+  virtual ProcAddress Find(LibraryHandle library, const std::string& name) = 0;
+  virtual void Free(LibraryHandle library) = 0;
 };
 
 struct Platform {

@@ -76,7 +76,7 @@ CutterWindow::CutterWindow(CCutterApp& app, CCutterDlg& dlg, const DialogTemplat
         auto* edit = new QLineEdit(this);
         edit->setMaxLength(std::numeric_limits<int>::max());  // no text limit
         if (c.id == IDC_TEXT) {
-          QObject::connect(edit, &QLineEdit::textChanged, this, [this] { dlg_.OnChangeText(); });
+          QObject::connect(edit, &QLineEdit::textChanged, this, [this] { dlg_.OnCommand(IDC_TEXT, kEditChanged); });
         }
         w = edit;
         break;
@@ -87,7 +87,8 @@ CutterWindow::CutterWindow(CCutterApp& app, CCutterDlg& dlg, const DialogTemplat
         break;
       case ControlKind::kRadio: {
         auto* radio = new QRadioButton(caption, this);
-        QObject::connect(radio, &QRadioButton::clicked, this, [this] { dlg_.OnTableType(); });
+        const int id = c.id;
+        QObject::connect(radio, &QRadioButton::clicked, this, [this, id] { Command(id); });
         w = radio;
         break;
       }
@@ -129,24 +130,13 @@ QWidget* CutterWindow::Control(int id) const {
 QLineEdit* CutterWindow::Edit(int id) const { return qobject_cast<QLineEdit*>(Control(id)); }
 
 void CutterWindow::Command(int id) {
-  switch (id) {
-    case IDCANCEL:
-      dlg_.OnCancel();
-      break;
-    case IDC_COPY_CUTTER:
-      dlg_.OnCopyCutter();
-      break;
-    case IDC_PASTE_TEXT:
-      dlg_.OnPasteText();
-      break;
-    case ID_HELP:
-      // The dialog has no help handler of its own: the application's.
-      QApplication::setOverrideCursor(Qt::WaitCursor);
-      app_.OnHelp();
-      QApplication::restoreOverrideCursor();
-      break;
-    default:
-      break;
+  if (id == ID_HELP) {
+    // The viewer may take a moment to start.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    dlg_.OnCommand(id, kButtonClicked);
+    QApplication::restoreOverrideCursor();
+  } else {
+    dlg_.OnCommand(id, kButtonClicked);
   }
 }
 
@@ -247,11 +237,11 @@ void CutterWindow::keyPressEvent(QKeyEvent* event) {
       if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
         button->click();
       } else {
-        dlg_.OnOK();
+        dlg_.OnCommand(IDOK, kButtonClicked);
       }
       return;
     case Qt::Key_Escape:
-      dlg_.OnCancel();
+      dlg_.OnCommand(IDCANCEL, kButtonClicked);
       return;
     case Qt::Key_F1:
       if (modifiers == Qt::NoModifier) Command(ID_HELP);
@@ -261,7 +251,7 @@ void CutterWindow::keyPressEvent(QKeyEvent* event) {
   }
 }
 
-void CutterWindow::reject() { dlg_.OnCancel(); }
+void CutterWindow::reject() { dlg_.OnCommand(IDCANCEL, kButtonClicked); }
 
 void CutterWindow::showEvent(QShowEvent* event) {
   if (!centred_) {

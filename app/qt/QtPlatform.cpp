@@ -14,7 +14,7 @@ void QtMessageBoxes::Show(const std::string& text, const std::string& caption) {
   box.exec();
 }
 
-platform::IconHandle QtResources::LoadIcon(int id) const {
+platform::IconHandle QtResources::Icon(int id) const {
   if (id != IDR_MAINFRAME) return nullptr;
   if (icon_.isNull()) {
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {

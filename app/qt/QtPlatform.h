@@ -17,7 +17,7 @@ class QtMessageBoxes : public platform::MessageBoxes {
 // The built-in strings, and icon 128 from the program's Qt resources.
 class QtResources : public BuiltInResources {
  public:
-  platform::IconHandle LoadIcon(int id) const override;
+  platform::IconHandle Icon(int id) const override;
 
  private:
   mutable QIcon icon_;

@@ -8,9 +8,9 @@ namespace cutter {
 
 class BuiltInResources : public platform::Resources {
  public:
-  std::string LoadString(unsigned id) const override { return LoadResourceString(id); }
+  std::string String(unsigned id) const override { return LoadResourceString(id); }
   // Icons belong to the window system; without one there are none.
-  platform::IconHandle LoadIcon(int) const override { return nullptr; }
+  platform::IconHandle Icon(int) const override { return nullptr; }
 };
 
 }  // namespace cutter

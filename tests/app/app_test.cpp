@@ -45,7 +45,7 @@ TEST(CutterApp, NamesFollowTheExecutable) {
     EXPECT_EQ(app.m_pszHelpFilePath, c.helpPath) << c.path;
 
     // Message boxes carry the application name as their caption.
-    app.MessageBox(IDS_ENGINE_LOAD_FAILED);
+    app.ShowMessage(IDS_ENGINE_LOAD_FAILED);
     ASSERT_EQ(fake.messages.shown.size(), 1u);
     EXPECT_EQ(fake.messages.shown[0].second, c.exeName);
   }

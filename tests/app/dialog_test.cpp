@@ -251,6 +251,51 @@ TEST_F(DialogTest, CaretStaysWhereTheUserTypes) {
   EXPECT_EQ(view_->GetSel(IDC_TEXT), (std::pair<int, int>{4, 4}));
 }
 
+// Every command reaches the handler that the message map names; ID_HELP goes
+// on to the application; anything else is left to the window.
+TEST_F(DialogTest, CommandsRouteAsTheMessageMapSays) {
+  Open();
+  view_->Type("Smith");
+  view_->clipboard.reset();
+  EXPECT_TRUE(dlg_->OnCommand(IDC_COPY_CUTTER, kButtonClicked));
+  EXPECT_EQ(view_->clipboard, "C:Smith");
+
+  view_->SetSel(IDC_TEXT, 0, -1);
+  view_->clipboard = "Jones";
+  EXPECT_TRUE(dlg_->OnCommand(IDC_PASTE_TEXT, kButtonClicked));
+  EXPECT_EQ(Text(), "Jones");
+  EXPECT_EQ(Shown(), "C:Jones");
+
+  view_->controls.at(IDC_TYPE_CUT4FIG).checked = false;
+  view_->controls.at(IDC_TYPE_CS4FIG).checked = true;
+  EXPECT_TRUE(dlg_->OnCommand(IDC_TYPE_CS4FIG, kButtonClicked));
+  EXPECT_EQ(Shown(), "S:Jones");
+  view_->controls.at(IDC_TEXT).text = "Brown";
+  EXPECT_TRUE(dlg_->OnCommand(IDC_TEXT, kEditChanged));
+  EXPECT_EQ(Shown(), "S:Brown");
+
+  EXPECT_TRUE(dlg_->OnCommand(ID_HELP, kButtonClicked));
+  EXPECT_TRUE(dlg_->OnCommand(ID_HELP, kAcceleratorCommand));
+  EXPECT_EQ(fake_.help.calls.size(), 2u);
+
+  // Not in the map: left to the window.
+  EXPECT_FALSE(dlg_->OnCommand(IDC_TEXT, kButtonClicked));
+  EXPECT_FALSE(dlg_->OnCommand(IDC_COPY_CUTTER, kEditChanged));
+  EXPECT_FALSE(dlg_->OnCommand(IDC_CUTTER, kEditChanged));
+  EXPECT_FALSE(dlg_->OnCommand(4242, kButtonClicked));
+  EXPECT_EQ(Shown(), "S:Brown");
+  EXPECT_FALSE(view_->ended);
+
+  EXPECT_TRUE(dlg_->OnCommand(IDCANCEL, kButtonClicked));
+  EXPECT_EQ(view_->ended, IDCANCEL);
+}
+
+TEST_F(DialogTest, EnterIsTheOkCommand) {
+  Open();
+  EXPECT_TRUE(dlg_->OnCommand(IDOK, kAcceleratorCommand));
+  EXPECT_EQ(view_->ended, IDOK);
+}
+
 TEST_F(DialogTest, CopyCutterRule) {
   Open();
   view_->Type("Smith");

@@ -151,7 +151,7 @@ TEST(ProcessHelpViewer, StartsTheViewerOrSaysItCannot) {
   const std::string viewer = dir.File("viewer");
   dir.Write("viewer", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args\"\n");
   std::filesystem::permissions(viewer, std::filesystem::perms::owner_all);
-  EXPECT_TRUE(ProcessHelpViewer(viewer).WinHelp("/opt/cutter/help/Cutter.hlp", 0x20067));
+  EXPECT_TRUE(ProcessHelpViewer(viewer).ShowTopic("/opt/cutter/help/Cutter.hlp", 0x20067));
   const std::string expected = "/opt/cutter/help/Cutter.hlp\n--context\n0x20067\n";
   std::string seen;
   for (int i = 0; i < 250 && seen != expected; ++i) {  // the viewer runs on its own
@@ -163,7 +163,7 @@ TEST(ProcessHelpViewer, StartsTheViewerOrSaysItCannot) {
   }
   EXPECT_EQ(seen, expected);
 
-  EXPECT_FALSE(ProcessHelpViewer(dir.File("no-such-viewer")).WinHelp("x.hlp", 0x20067));
+  EXPECT_FALSE(ProcessHelpViewer(dir.File("no-such-viewer")).ShowTopic("x.hlp", 0x20067));
 }
 
 }  // namespace

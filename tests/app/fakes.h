@@ -38,7 +38,7 @@ class FakeProgramFile : public platform::ProgramFile {
 
 class FakeResources : public BuiltInResources {
  public:
-  platform::IconHandle LoadIcon(int id) const override { return id == IDR_MAINFRAME ? &icon : nullptr; }
+  platform::IconHandle Icon(int id) const override { return id == IDR_MAINFRAME ? &icon : nullptr; }
   int icon = 128;
 };
 
@@ -47,14 +47,14 @@ class FakeProfiles : public platform::ProfileStore {
   std::map<std::string, std::string> values;  // "file|section|entry"
   std::vector<std::string> writes;
   EventLog* events = nullptr;
-  int GetPrivateProfileInt(const std::string& s, const std::string& e, int def,
-                           const std::string& f) override {
+  int ReadInt(const std::string& s, const std::string& e, int def,
+              const std::string& f) override {
     if (events) events->push_back("read " + f + " " + s + " " + e);
     auto it = values.find(f + "|" + s + "|" + e);
     return it == values.end() ? def : std::stoi(it->second);
   }
-  bool WritePrivateProfileString(const std::string& s, const std::string& e, const std::string& v,
-                                 const std::string& f) override {
+  bool WriteString(const std::string& s, const std::string& e, const std::string& v,
+                   const std::string& f) override {
     if (events) events->push_back("write " + f + " " + s + " " + e + "=" + v);
     values[f + "|" + s + "|" + e] = v;
     writes.push_back(f + "|" + s + "|" + e + "=" + v);
@@ -76,7 +76,7 @@ class FakeHelp : public platform::HelpViewer {
  public:
   bool starts = true;
   std::vector<std::pair<std::string, unsigned>> calls;
-  bool WinHelp(const std::string& file, unsigned context) override {
+  bool ShowTopic(const std::string& file, unsigned context) override {
     calls.emplace_back(file, context);
     return starts;
   }
@@ -88,19 +88,19 @@ class FakeLibraries : public platform::Libraries {
   std::map<std::string, std::map<std::string, platform::ProcAddress>> libraries;
   EventLog* events = nullptr;
   std::vector<std::string> log;
-  platform::LibraryHandle LoadLibrary(const std::string& name) override {
+  platform::LibraryHandle Load(const std::string& name) override {
     log.push_back("load " + name);
     if (events) events->push_back("load " + name);
     auto it = libraries.find(name);
     return it == libraries.end() ? nullptr : &it->second;
   }
-  platform::ProcAddress GetProcAddress(platform::LibraryHandle h, const std::string& name) override {
+  platform::ProcAddress Find(platform::LibraryHandle h, const std::string& name) override {
     log.push_back("find " + name);
     auto& exports = *static_cast<std::map<std::string, platform::ProcAddress>*>(h);
     auto it = exports.find(name);
     return it == exports.end() ? nullptr : it->second;
   }
-  void FreeLibrary(platform::LibraryHandle) override {
+  void Free(platform::LibraryHandle) override {
     log.push_back("free");
     if (events) events->push_back("free");
   }
@@ -111,16 +111,16 @@ class RecordingLibraries : public platform::Libraries {
  public:
   explicit RecordingLibraries(platform::Libraries& real) : real_(real) {}
   int loads = 0, frees = 0;
-  platform::LibraryHandle LoadLibrary(const std::string& name) override {
+  platform::LibraryHandle Load(const std::string& name) override {
     ++loads;
-    return real_.LoadLibrary(name);
+    return real_.Load(name);
   }
-  platform::ProcAddress GetProcAddress(platform::LibraryHandle h, const std::string& name) override {
-    return real_.GetProcAddress(h, name);
+  platform::ProcAddress Find(platform::LibraryHandle h, const std::string& name) override {
+    return real_.Find(h, name);
   }
-  void FreeLibrary(platform::LibraryHandle h) override {
+  void Free(platform::LibraryHandle h) override {
     ++frees;
-    real_.FreeLibrary(h);
+    real_.Free(h);
   }
 
  private:
@@ -168,7 +168,7 @@ class FakeView : public platform::DialogView {
   }
   void Click(int radio) {
     for (int id : {IDC_TYPE_CUT4FIG, IDC_TYPE_CS4FIG}) controls.at(id).checked = id == radio;
-    dlg_.OnTableType();
+    dlg_.OnCommand(radio, kButtonClicked);
   }
 
   bool HasControl(int id) const override { return controls.count(id) != 0; }
@@ -223,7 +223,7 @@ class FakeView : public platform::DialogView {
  private:
   void Notify() {
     ++changeNotifications;
-    dlg_.OnChangeText();
+    dlg_.OnCommand(IDC_TEXT, kEditChanged);
   }
   CCutterDlg& dlg_;
 };

@@ -11,9 +11,9 @@ int main(int argc, char** argv) {
   cutter::platform::IniProfileStore store(argv[1]);
   const std::string action = argv[2];
   if (action == "get") {
-    std::printf("%d\n", store.GetPrivateProfileInt(argv[4], argv[5], 0, argv[3]));
+    std::printf("%d\n", store.ReadInt(argv[4], argv[5], 0, argv[3]));
     return 0;
   }
-  if (action == "set" && argc == 7) return store.WritePrivateProfileString(argv[4], argv[5], argv[6], argv[3]) ? 0 : 1;
+  if (action == "set" && argc == 7) return store.WriteString(argv[4], argv[5], argv[6], argv[3]) ? 0 : 1;
   return 2;
 }

@@ -31,12 +31,12 @@ TEST(IniProfileStore, RoundTripThroughAFreshProcess) {
   shelfkey::testing::TempDir dir;
   const std::string folder = dir.File("config/deeper");  // created on the first write
   IniProfileStore store(folder);
-  EXPECT_EQ(store.GetPrivateProfileInt("Settings", "Type", 0, "Cutter.INI"), 0);
-  ASSERT_TRUE(store.WritePrivateProfileString("Settings", "Type", "1", "Cutter.INI"));
+  EXPECT_EQ(store.ReadInt("Settings", "Type", 0, "Cutter.INI"), 0);
+  ASSERT_TRUE(store.WriteString("Settings", "Type", "1", "Cutter.INI"));
   EXPECT_EQ(Slurp(folder + "/Cutter.INI"), "[Settings]\nType=1\n");
   EXPECT_EQ(Probe(folder + " get Cutter.INI Settings Type"), "1\n");
   EXPECT_EQ(Probe(folder + " set Cutter.INI Settings Type -1"), "");
-  EXPECT_EQ(store.GetPrivateProfileInt("Settings", "Type", 0, "Cutter.INI"), -1);
+  EXPECT_EQ(store.ReadInt("Settings", "Type", 0, "Cutter.INI"), -1);
   EXPECT_EQ(Slurp(folder + "/Cutter.INI"), "[Settings]\nType=-1\n");
   // No temporary file is left behind.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
@@ -48,18 +48,18 @@ TEST(IniProfileStore, KeepsEverythingElseInTheFile) {
       "; written by hand\r\n[Other]\r\nType=9\r\nName = x\r\n\r\n[settings]\r\n  type = 3 \r\nWidth=5\r\n\r\n[Last]\r\nA=1";
   dir.Write("Cutter.INI", before);
   IniProfileStore store(dir.path().string());
-  EXPECT_EQ(store.GetPrivateProfileInt("Settings", "Type", 0, "Cutter.INI"), 3);
-  ASSERT_TRUE(store.WritePrivateProfileString("Settings", "Type", "0", "Cutter.INI"));
+  EXPECT_EQ(store.ReadInt("Settings", "Type", 0, "Cutter.INI"), 3);
+  ASSERT_TRUE(store.WriteString("Settings", "Type", "0", "Cutter.INI"));
   EXPECT_EQ(Slurp(dir.File("Cutter.INI")),
             "; written by hand\r\n[Other]\r\nType=9\r\nName = x\r\n\r\n[settings]\r\nType=0\r\nWidth=5\r\n\r\n"
             "[Last]\r\nA=1");
   // A missing entry goes at the end of its section; a missing section at the end.
-  ASSERT_TRUE(store.WritePrivateProfileString("Last", "B", "2", "Cutter.INI"));
-  ASSERT_TRUE(store.WritePrivateProfileString("New", "C", "3", "Cutter.INI"));
+  ASSERT_TRUE(store.WriteString("Last", "B", "2", "Cutter.INI"));
+  ASSERT_TRUE(store.WriteString("New", "C", "3", "Cutter.INI"));
   EXPECT_EQ(Slurp(dir.File("Cutter.INI")),
             "; written by hand\r\n[Other]\r\nType=9\r\nName = x\r\n\r\n[settings]\r\nType=0\r\nWidth=5\r\n\r\n"
             "[Last]\r\nA=1\r\nB=2\r\n\r\n[New]\r\nC=3\r\n");
-  EXPECT_EQ(store.GetPrivateProfileInt("Other", "Type", 0, "Cutter.INI"), 9);
+  EXPECT_EQ(store.ReadInt("Other", "Type", 0, "Cutter.INI"), 9);
 }
 
 TEST(IniProfileStore, UnreadableValuesGiveTheDefault) {
@@ -78,9 +78,9 @@ TEST(IniProfileStore, UnreadableValuesGiveTheDefault) {
   IniProfileStore store(dir.path().string());
   for (const Case& c : cases) {
     dir.Write("Cutter.INI", std::string(c.file));
-    EXPECT_EQ(store.GetPrivateProfileInt("Settings", "Type", 0, "Cutter.INI"), c.expected) << c.file;
+    EXPECT_EQ(store.ReadInt("Settings", "Type", 0, "Cutter.INI"), c.expected) << c.file;
   }
-  EXPECT_EQ(store.GetPrivateProfileInt("Settings", "Type", 0, "Missing.INI"), 0);
+  EXPECT_EQ(store.ReadInt("Settings", "Type", 0, "Missing.INI"), 0);
 }
 
 TEST(IniProfileStore, FailedWritesLoseNothing) {
@@ -88,23 +88,23 @@ TEST(IniProfileStore, FailedWritesLoseNothing) {
   // The file's name is taken by a folder: the write fails, nothing crashes.
   std::filesystem::create_directories(dir.File("Cutter.INI/inside"));
   IniProfileStore store(dir.path().string());
-  EXPECT_FALSE(store.WritePrivateProfileString("Settings", "Type", "1", "Cutter.INI"));
+  EXPECT_FALSE(store.WriteString("Settings", "Type", "1", "Cutter.INI"));
   EXPECT_TRUE(std::filesystem::is_directory(dir.File("Cutter.INI/inside")));
   // The settings folder cannot be made: a file stands in its way.
   dir.Write("file", std::string("x"));
   IniProfileStore blocked(dir.File("file/config"));
-  EXPECT_FALSE(blocked.WritePrivateProfileString("Settings", "Type", "1", "Cutter.INI"));
-  EXPECT_EQ(blocked.GetPrivateProfileInt("Settings", "Type", 0, "Cutter.INI"), 0);
+  EXPECT_FALSE(blocked.WriteString("Settings", "Type", "1", "Cutter.INI"));
+  EXPECT_EQ(blocked.ReadInt("Settings", "Type", 0, "Cutter.INI"), 0);
 
   // Neither the file nor its folder may be written.
   const std::string folder = dir.File("readonly");
   std::filesystem::create_directories(folder);
   IniProfileStore readonly(folder);
-  ASSERT_TRUE(readonly.WritePrivateProfileString("Settings", "Type", "1", "Cutter.INI"));
+  ASSERT_TRUE(readonly.WriteString("Settings", "Type", "1", "Cutter.INI"));
   chmod((folder + "/Cutter.INI").c_str(), 0444);
   chmod(folder.c_str(), 0555);
   EXPECT_TRUE(shelfkey::testing::AsUnprivilegedUser(
-      [&] { return !readonly.WritePrivateProfileString("Settings", "Type", "0", "Cutter.INI"); }));
+      [&] { return !readonly.WriteString("Settings", "Type", "0", "Cutter.INI"); }));
   EXPECT_EQ(Slurp(folder + "/Cutter.INI"), "[Settings]\nType=1\n");
   chmod(folder.c_str(), 0755);
 }
@@ -118,7 +118,7 @@ TEST(IniProfileStore, AFileInAFolderThatMayNotBeWrittenIsStillSaved) {
   chmod(folder.c_str(), 0555);
   IniProfileStore store(folder);
   EXPECT_TRUE(shelfkey::testing::AsUnprivilegedUser(
-      [&] { return store.WritePrivateProfileString("Settings", "Type", "0", "Cutter.INI"); }));
+      [&] { return store.WriteString("Settings", "Type", "0", "Cutter.INI"); }));
   chmod(folder.c_str(), 0755);
   EXPECT_EQ(Slurp(path), "[Settings]\nType=0\n");
 }
@@ -127,8 +127,8 @@ TEST(IniProfileStore, KeepsAByteOrderMark) {
   shelfkey::testing::TempDir dir;
   dir.Write("Cutter.INI", std::string("\xEF\xBB\xBF[Settings]\r\nType=1\r\n"));
   IniProfileStore store(dir.path().string());
-  EXPECT_EQ(store.GetPrivateProfileInt("Settings", "Type", 0, "Cutter.INI"), 1);
-  ASSERT_TRUE(store.WritePrivateProfileString("Settings", "Type", "0", "Cutter.INI"));
+  EXPECT_EQ(store.ReadInt("Settings", "Type", 0, "Cutter.INI"), 1);
+  ASSERT_TRUE(store.WriteString("Settings", "Type", "0", "Cutter.INI"));
   EXPECT_EQ(Slurp(dir.File("Cutter.INI")), "\xEF\xBB\xBF[Settings]\r\nType=0\r\n");
 }
 
@@ -144,10 +144,10 @@ TEST(IniProfileStore, WritesThroughALinkAndLeavesNoLitter) {
   ASSERT_EQ(utimes(stale.c_str(), old), 0);
 
   IniProfileStore store(dir.File("config"));
-  ASSERT_TRUE(store.WritePrivateProfileString("Settings", "Type", "1", "Cutter.INI"));
+  ASSERT_TRUE(store.WriteString("Settings", "Type", "1", "Cutter.INI"));
   EXPECT_TRUE(std::filesystem::is_symlink(dir.File("config/Cutter.INI")));
   EXPECT_EQ(Slurp(real), "[Settings]\nType=1\n");
-  EXPECT_EQ(store.GetPrivateProfileInt("Settings", "Type", 0, "Cutter.INI"), 1);
+  EXPECT_EQ(store.ReadInt("Settings", "Type", 0, "Cutter.INI"), 1);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("dotfiles")), {}), 1);
 }
 

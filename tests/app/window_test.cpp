@@ -250,7 +250,7 @@ TEST_F(RealWindowTest, TypingPastingSwitchingAndClosing) {
   QTest::keyClick(text(), Qt::Key_Return);
   EXPECT_EQ(window_->result(), IDOK);
   Destroy();
-  EXPECT_EQ(profiles_.GetPrivateProfileInt("Settings", "Type", 7, "Cutter.INI"), 0);
+  EXPECT_EQ(profiles_.ReadInt("Settings", "Type", 7, "Cutter.INI"), 0);
 }
 
 TEST_F(RealWindowTest, WithoutTheEngineTheDialogStillOpens) {
@@ -269,7 +269,7 @@ TEST_F(RealWindowTest, WithoutTheEngineTheDialogStillOpens) {
 
 TEST(WindowIcon, TheProgramIconIsSet) {
   qt::QtResources resources;
-  const auto* icon = static_cast<const QIcon*>(resources.LoadIcon(IDR_MAINFRAME));
+  const auto* icon = static_cast<const QIcon*>(resources.Icon(IDR_MAINFRAME));
   ASSERT_NE(icon, nullptr);
   EXPECT_FALSE(icon->isNull());
   EXPECT_EQ(icon->availableSizes().size(), 7);

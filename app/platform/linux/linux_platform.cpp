@@ -138,8 +138,8 @@ std::string IniProfileStore::DefaultFolder() {
   return std::string(home) + "/.config";
 }
 
-int IniProfileStore::GetPrivateProfileInt(const std::string& section, const std::string& entry, int def,
-                                          const std::string& file) {
+int IniProfileStore::ReadInt(const std::string& section, const std::string& entry, int def,
+                             const std::string& file) {
   std::string content;
   bool bom = false;
   if (ReadIniFile(folder_ + "/" + file, content, bom) != ReadResult::kOk) return def;
@@ -164,8 +164,8 @@ int IniProfileStore::GetPrivateProfileInt(const std::string& section, const std:
   return def;
 }
 
-bool IniProfileStore::WritePrivateProfileString(const std::string& section, const std::string& entry,
-                                                const std::string& value, const std::string& file) {
+bool IniProfileStore::WriteString(const std::string& section, const std::string& entry,
+                                  const std::string& value, const std::string& file) {
   const std::string path = folder_ + "/" + file;
   std::string content;
   bool bom = false;
@@ -222,7 +222,7 @@ std::string DlLibraries::PlatformName(const std::string& name) {
   return "lib" + stem + ".so";
 }
 
-LibraryHandle DlLibraries::LoadLibrary(const std::string& name) {
+LibraryHandle DlLibraries::Load(const std::string& name) {
   const std::string file = PlatformName(name);
   if (!programFolder_.empty()) {
     if (void* handle = dlopen((programFolder_ + "/" + file).c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
@@ -230,15 +230,15 @@ LibraryHandle DlLibraries::LoadLibrary(const std::string& name) {
   return dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
-ProcAddress DlLibraries::GetProcAddress(LibraryHandle library, const std::string& name) {
+ProcAddress DlLibraries::Find(LibraryHandle library, const std::string& name) {
   return dlsym(library, name.c_str());
 }
 
-void DlLibraries::FreeLibrary(LibraryHandle library) { dlclose(library); }
+void DlLibraries::Free(LibraryHandle library) { dlclose(library); }
 
 ProcessHelpViewer::ProcessHelpViewer(std::string viewerPath) : viewerPath_(std::move(viewerPath)) {}
 
-bool ProcessHelpViewer::WinHelp(const std::string& helpFile, unsigned context) {
+bool ProcessHelpViewer::ShowTopic(const std::string& helpFile, unsigned context) {
   char hex[16];
   std::snprintf(hex, sizeof hex, "0x%X", context);
   return QProcess::startDetached(QString::fromStdString(viewerPath_),

@@ -24,10 +24,10 @@ class IniProfileStore : public ProfileStore {
   explicit IniProfileStore(std::string folder = DefaultFolder());
   static std::string DefaultFolder();
 
-  int GetPrivateProfileInt(const std::string& section, const std::string& entry, int def,
-                           const std::string& file) override;
-  bool WritePrivateProfileString(const std::string& section, const std::string& entry,
-                                 const std::string& value, const std::string& file) override;
+  int ReadInt(const std::string& section, const std::string& entry, int def,
+              const std::string& file) override;
+  bool WriteString(const std::string& section, const std::string& entry,
+                   const std::string& value, const std::string& file) override;
 
  private:
   std::string folder_;
@@ -41,9 +41,9 @@ class DlLibraries : public Libraries {
   explicit DlLibraries(std::string programFolder);
   static std::string PlatformName(const std::string& name);
 
-  LibraryHandle LoadLibrary(const std::string& name) override;
-  ProcAddress GetProcAddress(LibraryHandle library, const std::string& name) override;
-  void FreeLibrary(LibraryHandle library) override;
+  LibraryHandle Load(const std::string& name) override;
+  ProcAddress Find(LibraryHandle library, const std::string& name) override;
+  void Free(LibraryHandle library) override;
 
  private:
   std::string programFolder_;
@@ -54,7 +54,7 @@ class DlLibraries : public Libraries {
 class ProcessHelpViewer : public HelpViewer {
  public:
   explicit ProcessHelpViewer(std::string viewerPath);
-  bool WinHelp(const std::string& helpFile, unsigned context) override;
+  bool ShowTopic(const std::string& helpFile, unsigned context) override;
 
  private:
   std::string viewerPath_;
