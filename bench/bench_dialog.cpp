@@ -41,7 +41,7 @@ void BM_TextChangeToNumberShown(benchmark::State& state) {
   CCutterApp app(seam);
   app.InitApplication();
   CCutterDlg dlg(app);
-  qt::CutterWindow window(app, dlg);
+  qt::CutterWindow window(dlg);
   dlg.OnInitDialog();
   window.show();
   auto* text = static_cast<QLineEdit*>(window.Control(IDC_TEXT));

@@ -53,10 +53,9 @@ QRect DialogBaseUnits::Map(int left, int top, int width, int height) const {
   return {MulDiv(left, x, 4), MulDiv(top, y, 8), MulDiv(width, x, 4), MulDiv(height, y, 8)};
 }
 
-CutterWindow::CutterWindow(CCutterApp& app, CCutterDlg& dlg, const DialogTemplate& layout)
+CutterWindow::CutterWindow(CCutterDlg& dlg, const DialogTemplate& layout)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      app_(app),
       dlg_(dlg) {
   QFont font(QString::fromLatin1(layout.fontFamily), layout.fontPoints);
   setFont(font);
@@ -266,7 +265,7 @@ void CutterWindow::showEvent(QShowEvent* event) {
 }
 
 int QtDialogHost::DoModal(CCutterDlg& dialog) {
-  CutterWindow window(app_, dialog);
+  CutterWindow window(dialog);
   dialog.OnInitDialog();
   const int result = window.exec();
   dialog.OnDestroy();

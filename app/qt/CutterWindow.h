@@ -15,7 +15,6 @@ class QRadioButton;
 
 namespace cutter {
 
-class CCutterApp;
 class CCutterDlg;
 
 namespace qt {
@@ -31,7 +30,7 @@ struct DialogBaseUnits {
 
 class CutterWindow : public QDialog, public platform::DialogView {
  public:
-  CutterWindow(CCutterApp& app, CCutterDlg& dlg, const DialogTemplate& layout = kCutterDialog);
+  explicit CutterWindow(CCutterDlg& dlg, const DialogTemplate& layout = kCutterDialog);
   ~CutterWindow() override;
 
   QWidget* Control(int id) const;
@@ -62,7 +61,6 @@ class CutterWindow : public QDialog, public platform::DialogView {
   QLineEdit* Edit(int id) const;
   void Command(int id);
 
-  CCutterApp& app_;
   CCutterDlg& dlg_;
   std::map<int, QWidget*> controls_;
   bool centred_ = false;
@@ -71,11 +69,7 @@ class CutterWindow : public QDialog, public platform::DialogView {
 // Runs the dialog modally in a CutterWindow.
 class QtDialogHost : public platform::DialogHost {
  public:
-  explicit QtDialogHost(CCutterApp& app) : app_(app) {}
   int DoModal(CCutterDlg& dialog) override;
-
- private:
-  CCutterApp& app_;
 };
 
 }  // namespace qt

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
 
   CCutterApp app(seam);
   app.InitApplication();
-  qt::QtDialogHost host(app);
+  qt::QtDialogHost host;
   app.InitInstance(host);
   return 0;
 }

@@ -48,7 +48,7 @@ class WindowTest : public ::testing::Test {
     app_.InitApplication();
     dlg_ = std::make_unique<CCutterDlg>(app_);
     app_.m_pMainWnd = dlg_.get();
-    window_ = std::make_unique<qt::CutterWindow>(app_, *dlg_);
+    window_ = std::make_unique<qt::CutterWindow>(*dlg_);
     dlg_->OnInitDialog();
     window_->show();
     window_->activateWindow();
@@ -188,7 +188,7 @@ class RealWindowTest : public ::testing::Test {
     app_ = std::make_unique<CCutterApp>(*seam_);
     app_->InitApplication();
     dlg_ = std::make_unique<CCutterDlg>(*app_);
-    window_ = std::make_unique<qt::CutterWindow>(*app_, *dlg_);
+    window_ = std::make_unique<qt::CutterWindow>(*dlg_);
     dlg_->OnInitDialog();
     window_->show();
     text()->setFocus();
