@@ -1,8 +1,7 @@
 #include "engine_text.h"
 
+#include "decompose.h"
 #include "utf8.h"
-
-#include <utf8proc.h>
 
 #include <algorithm>
 #include <array>
@@ -171,7 +170,6 @@ EngineText ToEngineBytes(std::string_view utf8) {
       continue;
     }
     utf8.remove_prefix(n);
-    const auto code = static_cast<utf8proc_int32_t>(c);
     if (c < 0x80) {
       PutDecomposed(c, w);
       continue;
@@ -180,18 +178,10 @@ EngineText ToEngineBytes(std::string_view utf8) {
       w.BaseByte(static_cast<unsigned char>(b));
       continue;
     }
-    std::array<utf8proc_int32_t, 32> parts;
-    const utf8proc_ssize_t count = utf8proc_decompose_char(
-        code, parts.data(), static_cast<utf8proc_ssize_t>(parts.size()),
-        static_cast<utf8proc_option_t>(UTF8PROC_DECOMPOSE | UTF8PROC_COMPAT), nullptr);
-    if (count <= 0 || count > static_cast<utf8proc_ssize_t>(parts.size())) {
-      w.Drop();
-      continue;
-    }
+    char32_t parts[kMaxDecomposition];
+    const std::size_t count = Decompose(c, parts);
     const std::size_t lettersBefore = w.Letters();
-    for (utf8proc_ssize_t i = 0; i < count; ++i) {
-      PutDecomposed(static_cast<char32_t>(parts[static_cast<std::size_t>(i)]), w);
-    }
+    for (std::size_t i = 0; i < count; ++i) PutDecomposed(parts[i], w);
     // A letter whose parts gave no letter (a modifier letter that stands for
     // a letter without a base, say) still files under its own base letter.
     if (w.Letters() == lettersBefore) {
