@@ -9,8 +9,13 @@ inline constexpr int IDC_TEXT = 1002;
 inline constexpr int IDC_CUTTER = 1003;
 inline constexpr int IDC_TYPE_CUT4FIG = 1000;
 inline constexpr int IDC_TYPE_CS4FIG = 1001;
+// <windows.h> has these two as macros of the same values.
+#ifndef IDOK
 inline constexpr int IDOK = 1;
+#endif
+#ifndef IDCANCEL
 inline constexpr int IDCANCEL = 2;
+#endif
 inline constexpr int IDC_COPY_CUTTER = 1004;
 inline constexpr int IDC_PASTE_TEXT = 1005;
 inline constexpr int ID_HELP = 57670;

@@ -1,0 +1,77 @@
+// The main dialog as a Win32 dialog box made from template 103: the window
+// side of CCutterDlg. The dialog procedure forwards each command to the
+// dialog's logic, which routes it; the view carries the logic's calls to the
+// real controls.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <utility>
+
+#include "CutterApp.h"
+#include "CutterDlg.h"
+#include "platform/dialog_host.h"
+#include "platform/platform.h"
+
+namespace cutter::win32 {
+
+class DialogWindow : public platform::DialogView {
+ public:
+  explicit DialogWindow(CCutterDlg& dlg) : dlg_(dlg) {}
+  ~DialogWindow() override;
+
+  // The dialog procedure of template 103; its creation parameter is the
+  // DialogWindow.
+  static INT_PTR CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  HWND Handle() const { return hwnd_; }
+
+  bool HasControl(int id) const override;
+  std::string GetText(int id) const override;
+  void SetText(int id, const std::string& text) override;
+  bool IsChecked(int id) const override;
+  void SetChecked(int id, bool checked) override;
+  std::pair<int, int> GetSel(int id) const override;
+  void SetSel(int id, int start, int end) override;
+  void ScrollCaret(int id) override;
+  void Copy(int id) override;
+  void Paste(int id) override;
+  std::string GetTitle() const override;
+  void SetTitle(const std::string& title) override;
+  void SetIcon(bool big, platform::IconHandle icon) override;
+  void ShowControl(int id, bool shown) override;
+  void EndDialog(int result) override;
+
+  // Called with the window once it exists, before the dialog initialises
+  // (message boxes take it as their owner).
+  void (*onCreated)(HWND hwnd, void* context) = nullptr;
+  void* onCreatedContext = nullptr;
+
+ private:
+  INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  void Paint();
+  HWND Item(int id) const { return hwnd_ != nullptr ? GetDlgItem(hwnd_, id) : nullptr; }
+
+  CCutterDlg& dlg_;
+  HWND hwnd_ = nullptr;
+  HICON icon_ = nullptr;
+};
+
+// Runs the dialog modally (DialogBoxParamW) from template 103 of module.
+class DialogHost : public platform::DialogHost {
+ public:
+  DialogHost(HINSTANCE module, void (*onCreated)(HWND, void*) = nullptr, void* context = nullptr)
+      : module_(module), onCreated_(onCreated), context_(context) {}
+  int DoModal(CCutterDlg& dialog) override;
+
+ private:
+  HINSTANCE module_;
+  void (*onCreated_)(HWND, void*);
+  void* context_;
+};
+
+// Positions counted in characters (code points) and in UTF-16 units.
+int Utf16ToCharacters(const std::wstring& text, int units);
+int CharactersToUtf16(const std::wstring& text, int characters);
+
+}  // namespace cutter::win32
