@@ -34,6 +34,9 @@ case "${1:-}" in
     can_run "$loader" || exit 77
     prefix="$(mktemp -d "${TMPDIR:-/tmp}/shelfkey-wine$bits.XXXXXX")"
     WINEPREFIX="$prefix" "$loader" wineboot --init >/dev/null 2>&1
+    # No display: windows exist and take messages, but nothing is drawn.
+    WINEPREFIX="$prefix" "$loader" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+    WINEPREFIX="$prefix" "$(dirname "$loader")/wineserver" -k 2>/dev/null || true
     WINEPREFIX="$prefix" "$(dirname "$loader")/wineserver" -w 2>/dev/null || true
     echo "$prefix" >"$state"
     exit 0

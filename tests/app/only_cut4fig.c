@@ -1,7 +1,13 @@
 /* A stand-in engine library that exports only one of the two entry points. */
 #include <string.h>
 
-__attribute__((visibility("default"))) int GetCut4FigVB(const char *indexFile, const char *heading, char *result) {
+#if defined(_WIN32)
+#define EXPORTED __declspec(dllexport)
+#else
+#define EXPORTED __attribute__((visibility("default")))
+#endif
+
+EXPORTED int GetCut4FigVB(const char *indexFile, const char *heading, char *result) {
   (void)indexFile;
   (void)heading;
   strcpy(result, "partial");
