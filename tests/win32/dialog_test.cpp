@@ -374,9 +374,9 @@ TEST_F(DialogTest, HelpStartsTheViewerOrSaysItCannot) {
     SendKeys({VK_F1});
     ASSERT_TRUE(WaitFor([&] { return fs::exists(noted) && fs::file_size(noted) > 0; }));
   }
-  std::ifstream in(noted);
   std::stringstream text;
-  text << in.rdbuf();
+  text << std::ifstream(noted).rdbuf();
+  fs::remove(noted);
   const std::string expectedHelp = (ThisProgram().parent_path() / "help" / (ThisProgram().stem().string() + ".hlp")).string();
   EXPECT_NE(text.str().find(expectedHelp), std::string::npos) << text.str();
   EXPECT_NE(text.str().find("--context 0x20067"), std::string::npos) << text.str();
