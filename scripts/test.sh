@@ -3,7 +3,7 @@
 # their tests, then fuzzes each fuzz target for FUZZ_SECONDS (default 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh build windows
+scripts/deps.sh build windows screenshot
 
 for preset in debug asan; do
   echo "== $preset"
