@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Starts Cutter.exe under Wine in a framed Wine desktop on a virtual display,
+# types a heading and saves a picture of the desktop as
+# docs/cutter-windows.png. Wine gets Windows-like metrics: Tahoma and Marlett
+# (for the frame's buttons) from fonts-wine, and for "MS Shell Dlg", which
+# Windows draws with Microsoft Sans Serif, Liberation Sans (Arial's metrics)
+# instead of Wine's Tahoma, whose wider letters wrap "Cutter Number:".
+#   scripts/screenshot-windows.sh [mingw|mingw64]     (default mingw64)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+preset="${1:-mingw64}"
+scripts/deps.sh build windows screenshot
+scripts/build.sh "$preset"
+case "$preset" in mingw) loader=/usr/lib/wine/wine ;; *) loader=/usr/lib/wine/wine64 ;; esac
+root="$(pwd)"
+bin="$root/build/$preset/bin"
+work="$(mktemp -d)"
+xvfb=""
+cleanup() {
+  WINEPREFIX="$work/prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb=$!
+read -r -t 20 number <"$work/display"
+export DISPLAY=":$number" WINEPREFIX="$work/prefix" WINEDEBUG=-all
+timeout 120 "$loader" wineboot --init >/dev/null 2>&1
+/usr/lib/wine/wineserver -w
+cp /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf /usr/share/wine/fonts/marlett.ttf \
+  "$WINEPREFIX/drive_c/windows/Fonts/"
+"$loader" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
+  /v "MS Shell Dlg" /d "Liberation Sans" /f >/dev/null 2>&1
+/usr/lib/wine/wineserver -w
+mkdir "$work/tables"
+(cd "$work/tables" && "$loader" "$bin/example_tables.exe")
+(cd "$work/tables" && exec "$loader" explorer /desktop=Cutter,560x200 "$bin/Cutter.exe") >/dev/null 2>&1 &
+window="$(timeout 60 xdotool search --sync --name "Merex Tolan Cutter Program v" | head -n 1)"
+timeout 10 xdotool windowfocus --sync "$window"
+xdotool type --delay 40 "Van Buren, Martin"
+sleep 1
+desktop="$(xdotool search --name "Cutter - Wine desktop" | head -n 1)"
+eval "$(xdotool getwindowgeometry --shell "$desktop")"
+mkdir -p docs
+import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$root/docs/cutter-windows.png"
+echo "Saved docs/cutter-windows.png (${WIDTH}x${HEIGHT})"
