@@ -301,10 +301,11 @@ TEST_F(DialogTest, TypingGivesTheEnginesNumber) {
 
 TEST_F(DialogTest, PastedMarkersAreCleanedAndCopyFollowsItsRule) {
   ProgramRun run(seam_.Get());
-  SetClipboard(L"Smith $b Jones");
+  // Both kinds of marker: with the delimiter as records show it (U+00DF) and with "$".
+  SetClipboard(L"Smith \u00DFb Jones $b Brown");
   run.Click(IDC_PASTE_TEXT);
-  EXPECT_EQ(run.Heading(), L"Smith Jones");
-  EXPECT_EQ(run.Number(), EngineNumber(false, "Smith Jones"));
+  EXPECT_EQ(run.Heading(), L"Smith Jones Brown");
+  EXPECT_EQ(run.Number(), EngineNumber(false, "Smith Jones Brown"));
 
   SetClipboard(L"before");
   run.Click(IDC_COPY_CUTTER);  // right after a computation: the whole number
