@@ -8,6 +8,14 @@
 #include "platform/dialog_host.h"
 #include "platform/platform.h"
 
+// <windows.h> makes GetProfileInt a macro (GetProfileIntA or W); the member
+// below keeps the framework's name, so that name must stay itself in every
+// file that sees this class. Windows code reads profiles through the
+// ProfileStore seam, never through that function.
+#ifdef GetProfileInt
+#undef GetProfileInt
+#endif
+
 namespace cutter {
 
 class CCutterDlg;
