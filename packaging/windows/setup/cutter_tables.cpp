@@ -1,0 +1,58 @@
+// CutterTables: the setup program's helper for the tables folder.
+//   CutterTables check FILE...
+//   CutterTables install TABLES-FOLDER [SOURCE-FOLDER]
+//   CutterTables remove-samples TABLES-FOLDER
+// It prints what it did, a line each, and exits 0, or 65 for a damaged
+// table, 66 for a source without tables, 73 when it cannot write, 64 for
+// a wrong command line.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tables_setup.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int Say(const std::vector<std::string>& said, int status) {
+  for (const std::string& line : said) std::printf("%s\n", line.c_str());
+  return status;
+}
+
+int Run(const std::vector<fs::path>& args) {
+  using namespace cutter::setup;
+  const std::size_t n = args.size();
+  const fs::path command = n > 1 ? args[1] : fs::path();
+  if (n >= 3 && command == "check") {
+    int status = kOk;
+    for (std::size_t i = 2; i < n; ++i) {
+      if (auto problem = TableProblem(args[i])) {
+        std::printf("%s\n", problem->c_str());
+        status = kDamaged;
+      } else {
+        std::printf("'%s' is well formed\n", reinterpret_cast<const char*>(args[i].u8string().c_str()));
+      }
+    }
+    return status;
+  }
+  std::vector<std::string> said;
+  if ((n == 3 || n == 4) && command == "install") {
+    return Say(said, InstallTables(n == 4 ? args[3] : fs::path(), args[2], said));
+  }
+  if (n == 3 && command == "remove-samples") return Say(said, RemoveSampleTables(args[2], said));
+  std::fputs("usage: CutterTables check FILE... | install TABLES-FOLDER [SOURCE-FOLDER] | remove-samples TABLES-FOLDER\n",
+             stderr);
+  return 64;
+}
+
+}  // namespace
+
+// Paths come in as the system gives them: UTF-16 on Windows.
+#if defined(_WIN32)
+int wmain(int argc, wchar_t** argv) { return Run(std::vector<fs::path>(argv, argv + argc)); }
+#else
+int main(int argc, char** argv) { return Run(std::vector<fs::path>(argv, argv + argc)); }
+#endif

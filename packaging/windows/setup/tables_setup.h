@@ -1,0 +1,41 @@
+// What the Windows setup program does with the tables folder, in one place
+// that the tests run on every platform: a library's own table index files
+// are checked by the engine's rules and copied in, the invented sample
+// tables go in only where the folder has no table of that name, and a
+// library's table is never replaced or removed.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cutter::setup {
+
+// The two table files that the program opens.
+inline constexpr const char* kTableNames[] = {"CUT4FIG.IDX", "CS4FIG.IDX"};
+
+// Exit statuses, as the command-line tools have them.
+inline constexpr int kOk = 0;
+inline constexpr int kDamaged = 65;
+inline constexpr int kNoInput = 66;
+inline constexpr int kCantCreate = 73;
+
+// Why the file is not a usable table index file, or nothing when it is.
+std::optional<std::string> TableProblem(const std::filesystem::path& file);
+
+// The invented sample table that stands in for a table of this name.
+std::vector<unsigned char> SampleTable(std::string_view name);
+bool IsSampleTable(const std::filesystem::path& file);
+
+// Fills the tables folder (made if needed): the tables of source (if given)
+// after all of them have been checked, then sample tables where a name is
+// still missing. Each step is said in a line for the user.
+int InstallTables(const std::filesystem::path& source, const std::filesystem::path& tables,
+                  std::vector<std::string>& said);
+
+// Removes the sample tables that setup put in; a library's tables stay.
+int RemoveSampleTables(const std::filesystem::path& tables, std::vector<std::string>& said);
+
+}  // namespace cutter::setup
