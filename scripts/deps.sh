@@ -10,7 +10,7 @@ declare -A groups=(
            libutf8proc-dev qt6-base-dev qt6-svg-dev
            dpkg-dev desktop-file-utils appstream man-db lintian"
   [screenshot]="xvfb xauth xdotool xclip imagemagick x11-utils fonts-wine fonts-liberation"
-  [windows]="python3 g++-mingw-w64-i686 binutils-mingw-w64-i686 mingw-w64-i686-dev
+  [windows]="python3 nsis g++-mingw-w64-i686 binutils-mingw-w64-i686 mingw-w64-i686-dev
              g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
              googletest wine wine32:i386 wine64"
 )

@@ -1,5 +1,6 @@
 // CutterTables: the setup program's helper for the tables folder.
 //   CutterTables check FILE...
+//   CutterTables check-source SOURCE-FOLDER
 //   CutterTables install TABLES-FOLDER [SOURCE-FOLDER]
 //   CutterTables remove-samples TABLES-FOLDER
 // It prints what it did, a line each, and exits 0, or 65 for a damaged
@@ -42,8 +43,14 @@ int Run(const std::vector<fs::path>& args) {
   if ((n == 3 || n == 4) && command == "install") {
     return Say(said, InstallTables(n == 4 ? args[3] : fs::path(), args[2], said));
   }
+  if (n == 3 && command == "check-source") {
+    const int status = CheckSource(args[2], said);
+    if (status == kOk) said.push_back("the tables in " + std::string(reinterpret_cast<const char*>(args[2].u8string().c_str())) + " are well formed");
+    return Say(said, status);
+  }
   if (n == 3 && command == "remove-samples") return Say(said, RemoveSampleTables(args[2], said));
-  std::fputs("usage: CutterTables check FILE... | install TABLES-FOLDER [SOURCE-FOLDER] | remove-samples TABLES-FOLDER\n",
+  std::fputs("usage: CutterTables check FILE... | check-source SOURCE-FOLDER | install TABLES-FOLDER [SOURCE-FOLDER] | "
+      "remove-samples TABLES-FOLDER\n",
              stderr);
   return 64;
 }

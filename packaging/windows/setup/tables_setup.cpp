@@ -65,24 +65,41 @@ bool IsSampleTable(const fs::path& file) {
   return bytes && *bytes == SampleTable(file.filename().string());
 }
 
+namespace {
+
+std::vector<fs::path> TablesIn(const fs::path& source) {
+  std::error_code ec;
+  std::vector<fs::path> found;
+  for (const char* name : kTableNames) {
+    if (fs::is_regular_file(source / name, ec)) found.push_back(source / name);
+  }
+  return found;
+}
+
+}  // namespace
+
+int CheckSource(const fs::path& source, std::vector<std::string>& said) {
+  const std::vector<fs::path> found = TablesIn(source);
+  if (found.empty()) {
+    said.push_back(Shown(source) + " holds neither CUT4FIG.IDX nor CS4FIG.IDX: no table was copied");
+    return kNoInput;
+  }
+  for (const fs::path& file : found) {
+    if (auto problem = TableProblem(file)) {
+      said.push_back(*problem + ". No table was copied: give a folder with undamaged tables");
+      return kDamaged;
+    }
+  }
+  return kOk;
+}
+
 int InstallTables(const fs::path& source, const fs::path& tables, std::vector<std::string>& said) {
   std::error_code ec;
   std::vector<fs::path> found;
   if (!source.empty()) {
-    for (const char* name : kTableNames) {
-      if (fs::is_regular_file(source / name, ec)) found.push_back(source / name);
-    }
-    if (found.empty()) {
-      said.push_back(Shown(source) + " holds neither CUT4FIG.IDX nor CS4FIG.IDX: no table was copied");
-      return kNoInput;
-    }
     // Every table is checked before any is copied.
-    for (const fs::path& file : found) {
-      if (auto problem = TableProblem(file)) {
-        said.push_back(*problem + ". No table was copied: give a folder with undamaged tables");
-        return kDamaged;
-      }
-    }
+    if (int status = CheckSource(source, said); status != kOk) return status;
+    found = TablesIn(source);
   }
   fs::create_directories(tables, ec);
   if (!fs::is_directory(tables, ec)) {

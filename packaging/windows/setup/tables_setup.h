@@ -29,6 +29,10 @@ std::optional<std::string> TableProblem(const std::filesystem::path& file);
 std::vector<unsigned char> SampleTable(std::string_view name);
 bool IsSampleTable(const std::filesystem::path& file);
 
+// Checks the tables that a library's folder holds, as InstallTables does
+// before it copies anything: kOk, kNoInput when it holds neither, kDamaged.
+int CheckSource(const std::filesystem::path& source, std::vector<std::string>& said);
+
 // Fills the tables folder (made if needed): the tables of source (if given)
 // after all of them have been checked, then sample tables where a name is
 // still missing. Each step is said in a line for the user.
