@@ -38,8 +38,8 @@ mv "$work/other/CS4FIG.IDX" "$work/other/CUT4FIG.IDX.new" && rm "$work/other/CUT
 head -c 100 "$work/library/CUT4FIG.IDX" >"$work/damaged/CUT4FIG.IDX"
 winpath() { echo "Z:${1//\//\\}"; }
 
-# Silent install with the library's tables and a desktop shortcut.
-wine "$setup" /S "/TABLES=$(winpath "$work/library")" /DESKTOP
+# Silent install with a desktop shortcut: the sample tables.
+wine "$setup" /S /DESKTOP
 status=$?
 settle
 [ "$status" -eq 0 ] || fail "silent install ended with $status"
@@ -53,9 +53,9 @@ tables="$drive/ProgramData/Cutter/Tables"
 for f in Cutter.exe CutterHelp.exe Shelfkey.DLL CutterTables.exe shelfkey.h HOSTS.txt help/Cutter.hlp Uninstall.exe; do
   [ -f "$install/$f" ] || fail "no $programs/Cutter/$f"
 done
-cmp -s "$tables/CUT4FIG.IDX" "$work/library/CUT4FIG.IDX" || fail "the library's CUT4FIG.IDX was not copied"
-[ -f "$tables/CS4FIG.IDX" ] || fail "no sample CS4FIG.IDX where the library had none"
-"$loader" "$install/CutterTables.exe" check "$(winpath "$tables/CS4FIG.IDX")" >/dev/null || fail "the sample table is damaged"
+for name in CUT4FIG.IDX CS4FIG.IDX; do
+  "$loader" "$install/CutterTables.exe" check "$(winpath "$tables/$name")" >/dev/null || fail "sample $name is damaged"
+done
 
 for link in "$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Cutter.lnk" "$drive/users/Public/Desktop/Cutter.lnk"; do
   [ -f "$link" ] || fail "no shortcut $link"
@@ -70,9 +70,19 @@ for value in "DisplayName.*Cutter" "DisplayVersion.*[0-9]" "Publisher.*Merex Tol
   echo "$entry" | grep -q "$value" || fail "the uninstall entry lacks $value: $entry"
 done
 
-# The installed program, started in the tables folder, gives the table's number.
+# The installed program, started in the tables folder, gives the sample table's number.
 wine "$bin/setup_probe.exe" cutter "C:\\$programs\\Cutter\\Cutter.exe" 'C:\ProgramData\Cutter\Tables' "Scott" ||
   fail "the installed program's number"
+
+# A library's tables replace the samples; where it has none, the sample stays.
+wine "$setup" /S "/TABLES=$(winpath "$work/library")"
+status=$?
+settle
+[ "$status" -eq 0 ] || fail "the install with the library's tables ended with $status"
+cmp -s "$tables/CUT4FIG.IDX" "$work/library/CUT4FIG.IDX" || fail "the library's CUT4FIG.IDX was not copied"
+[ -f "$tables/CS4FIG.IDX" ] || fail "no sample CS4FIG.IDX where the library had none"
+wine "$bin/setup_probe.exe" cutter "C:\\$programs\\Cutter\\Cutter.exe" 'C:\ProgramData\Cutter\Tables' "Scott" ||
+  fail "the installed program's number from the library's table"
 
 # A user's settings, which nothing may touch.
 settings="$(find "$drive/users" -maxdepth 1 -mindepth 1 -type d ! -name Public | head -n 1)/AppData/Roaming/Cutter"
@@ -106,4 +116,14 @@ wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Cutter'
 cmp -s "$tables/CUT4FIG.IDX" "$work/library/CUT4FIG.IDX" || fail "the uninstaller removed the library's table"
 [ ! -e "$tables/CS4FIG.IDX" ] || fail "the uninstaller left the sample table"
 cmp -s "$settings/Cutter.INI" "$work/settings.before" || fail "the uninstaller changed the settings"
+
+# An install folder of one's own (/D= takes the rest of the command line
+# unquoted; Wine would quote a path with a space, so this one has none).
+wine "$setup" /S '/D=C:\CutterTools'
+status=$?
+settle
+[ "$status" -eq 0 ] && [ -f "$drive/CutterTools/Cutter.exe" ] || fail "/D: the install ended with $status"
+wine "$drive/CutterTools/Uninstall.exe" /S
+settle
+[ ! -e "$drive/CutterTools" ] || fail "/D: the uninstaller left $(ls "$drive/CutterTools")"
 echo "setup: installed, upgraded, refused a damaged table, uninstalled; tables and settings kept"
