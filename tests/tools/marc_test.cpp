@@ -1,0 +1,260 @@
+// Reading MARC records: our own small records for every path, and the real
+// records of ../shared/marc (skipped, with the reason, where that folder is
+// absent).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "charset.h"
+#include "heading.h"
+#include "iso2709.h"
+
+namespace shelfkey::marc {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+// An ISO 2709 record from (tag, data) pairs; data fields start with their
+// indicators and use "$" for the subfield delimiter.
+std::string MakeRecord(const std::vector<std::pair<std::string, std::string>>& fields, char coding = ' ') {
+  std::string directory, data;
+  for (const auto& [tag, content] : fields) {
+    std::string field = content;
+    for (char& c : field) {
+      if (c == '$') c = kSubfieldDelimiter;
+    }
+    field += kFieldTerminator;
+    char entry[13];
+    std::snprintf(entry, sizeof entry, "%s%04zu%05zu", tag.c_str(), field.size(), data.size());
+    directory += entry;
+    data += field;
+  }
+  directory += kFieldTerminator;
+  const std::size_t base = kLeaderSize + directory.size();
+  const std::size_t length = base + data.size() + 1;
+  char leader[25];
+  std::snprintf(leader, sizeof leader, "%05zunam %c22%05zu   4500", length, coding, base);
+  return std::string(leader) + directory + data + kRecordTerminator;
+}
+
+std::vector<RawRecord> Split(std::string_view data) {
+  std::vector<RawRecord> out;
+  Splitter splitter(data);
+  for (RawRecord r; splitter.Next(r);) out.push_back(r);
+  return out;
+}
+
+TEST(MarcSplitter, EveryRecordIsFoundWhateverLiesAroundIt) {
+  const std::string a = MakeRecord({{"001", "a1"}, {"100", "1 $aSmith"}});
+  std::string b = MakeRecord({{"001", "b2"}, {"245", "10$aTitle"}});
+  b.replace(0, 5, "00012");  // a wrong length in the leader
+  const std::string c = MakeRecord({{"001", "c3"}});
+  const std::string file = a + "\r\n" + b + "\x1A\0"s + c + "\n" + c.substr(0, 30);
+  const auto records = Split(file);
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[0].offset, 0u);
+  EXPECT_EQ(records[0].bytes, a);
+  EXPECT_TRUE(records[0].warning.empty());
+  EXPECT_EQ(records[1].offset, a.size() + 2);
+  EXPECT_EQ(records[1].bytes, b);
+  EXPECT_NE(records[1].warning.find("the leader says 12 bytes"), std::string::npos);
+  EXPECT_EQ(records[2].bytes, c);
+  EXPECT_FALSE(records[3].complete) << "the file ends inside the last record";
+  EXPECT_TRUE(Split("\n\n\x1A").empty());
+}
+
+TEST(MarcRecord, FieldsSubfieldsAndIndicators) {
+  Record r;
+  ASSERT_FALSE(ParseRecord(MakeRecord({{"001", "ocm123"}, {"100", "1 $aSmith, John,$d1900-"}, {"245", "14$aThe hobbit"}}), r));
+  ASSERT_EQ(r.fields.size(), 3u);
+  EXPECT_TRUE(r.fields[0].IsControl());
+  EXPECT_EQ(r.fields[0].data, "ocm123");
+  EXPECT_EQ(r.fields[1].Subfield('a'), "Smith, John,");
+  EXPECT_EQ(r.fields[1].Subfield('d'), "1900-");
+  EXPECT_FALSE(r.fields[1].Subfield('q'));
+  EXPECT_EQ(r.fields[2].Indicator(0), '1');
+  EXPECT_EQ(r.fields[2].Indicator(1), '4');
+  EXPECT_TRUE(r.warnings.empty());
+}
+
+TEST(MarcRecord, DamageCostsTheDamagedPartOnly) {
+  std::string bytes = MakeRecord({{"001", "x"}, {"100", "1 $aSmith"}, {"245", "10$aT"}});
+  // The 100 entry's start points past the end of the record.
+  bytes.replace(kLeaderSize + 12 + 7, 5, "99999");
+  Record r;
+  ASSERT_FALSE(ParseRecord(bytes, r));
+  EXPECT_EQ(r.fields.size(), 2u);
+  ASSERT_EQ(r.warnings.size(), 1u);
+  EXPECT_NE(r.warnings[0].find("100"), std::string::npos);
+
+  struct Case {
+    std::string bytes;
+    const char* problem;
+  } cases[] = {
+      {"01234nam", "shorter than a leader"},
+      {std::string(30, '0') + kRecordTerminator, "directory has no end"},
+      {std::string(24, '0') + "10000" + kFieldTerminator + kRecordTerminator, "not whole entries"},
+  };
+  for (const Case& c : cases) {
+    auto problem = ParseRecord(c.bytes, r);
+    ASSERT_TRUE(problem) << c.problem;
+    EXPECT_NE(problem->find(c.problem), std::string::npos) << *problem;
+  }
+}
+
+TEST(MarcCharset, TheLeaderUnlessTheBytesSayOtherwise) {
+  struct Case {
+    char coding;
+    std::string text;
+    Charset expected;
+    bool warned;
+  } cases[] = {
+      {'a', "Br\xC3\xB6nte", Charset::kUtf8, false},
+      {' ', "Bront\xE8" "e", Charset::kMarc8, false},          // ANSEL umlaut before its letter
+      {' ', "Br\xC3\xB6nte", Charset::kUtf8, true},            // the leader lies
+      {' ', "Bront\x81" "e", Charset::kUtf8, true},            // a byte that MARC-8 does not use
+      {' ', "Plain ASCII", Charset::kMarc8, false},
+  };
+  for (const Case& c : cases) {
+    const std::string bytes = MakeRecord({{"100", "1 $a" + c.text}}, c.coding);
+    Record r;
+    ASSERT_FALSE(ParseRecord(bytes, r));
+    std::string warning;
+    EXPECT_EQ(DetectCharset(r, bytes, warning), c.expected) << c.text;
+    EXPECT_EQ(!warning.empty(), c.warned) << c.text << ": " << warning;
+  }
+}
+
+TEST(MarcCharset, Marc8IsDecodedWithItsEscapesAndDiacritics) {
+  TextDecoder decoder;
+  struct Case {
+    const char* marc8;
+    const char* utf8;
+  } cases[] = {
+      {"Bront\xE8" "e", "Bronte\xCC\x88"},                         // ANSEL umlaut: after the letter in Unicode
+      {"\xA1\xF3" "od\xE2z", "\xC5\x81o\xCC\xA4" "dz\xCC\x81"},    // Ł, o with diaeresis below, z with acute
+      {"H\x1B" "b2\x1B" "sO", "H\xE2\x82\x82O"},                   // ESC b: subscripts, ESC s back
+      {"\x1B(NmOSKWA\x1B(B!", "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0!"},  // ESC ( N: Cyrillic, "Москва"
+  };
+  for (const Case& c : cases) {
+    std::size_t invalid = 0;
+    EXPECT_EQ(decoder.ToUtf8(c.marc8, Charset::kMarc8, invalid), c.utf8) << c.marc8;
+    EXPECT_EQ(invalid, 0u);
+  }
+  // Each text starts in the default sets again.
+  std::size_t invalid = 0;
+  EXPECT_EQ(decoder.ToUtf8("abc", Charset::kMarc8, invalid), "abc");
+  EXPECT_EQ(decoder.ToUtf8("Br\xFF" "n", Charset::kUtf8, invalid), "Br\xEF\xBF\xBDn");
+  EXPECT_EQ(invalid, 1u);
+}
+
+TEST(MarcHeading, ChosenAsCataloguersChooseIt) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> fields;
+    const char* tag;
+    const char* text;
+    const char* title;
+    bool warned;
+  } cases[] = {
+      {{{"100", "1 $aTolkien, J. R. R.$q(John Ronald Reuel),$d1892-1973."}, {"245", "14$aThe hobbit"}},
+       "100", "Tolkien, J. R. R.", "hobbit", false},
+      {{{"245", "00$aAnnual report"}, {"110", "2 $aBritish Museum."}}, "110", "British Museum.", "Annual report", false},
+      {{{"111", "2 $aCongress on Cutters$n(2nd :$d1990)"}}, "111", "Congress on Cutters", "", false},
+      {{{"130", "0 $aBeowulf."}, {"245", "10$aBeowulf"}}, "130", "Beowulf.", "Beowulf", false},
+      {{{"245", "14$aThe hobbit"}}, "245", "hobbit", "hobbit", false},
+      {{{"245", "12$aL'amour"}}, "245", "amour", "amour", false},                  // ends at the apostrophe
+      {{{"245", "12$aThe hobbit"}}, "245", "The hobbit", "The hobbit", true},      // "Th|e": a wrong indicator
+      {{{"245", "19$aShort"}}, "245", "Short", "Short", true},                     // more than the title
+      {{{"880", "1 $6100-01$aTолстой"}, {"100", "1 $aTolstoy, Leo,$d1828-1910."}}, "100", "Tolstoy, Leo,", "", false},
+      {{{"001", "x"}}, "", "", "", false},
+  };
+  TextDecoder decoder;
+  for (const Case& c : cases) {
+    Record r;
+    ASSERT_FALSE(ParseRecord(MakeRecord(c.fields, 'a'), r));
+    const Heading h = ChooseHeading(r, Charset::kUtf8, decoder);
+    EXPECT_EQ(h.tag, c.tag) << c.text;
+    EXPECT_EQ(h.text, c.text);
+    EXPECT_EQ(h.title, c.title) << c.text;
+    EXPECT_EQ(!h.warnings.empty(), c.warned) << c.text;
+  }
+  // Another field on request: a biography files under its subject.
+  Record r;
+  ASSERT_FALSE(ParseRecord(MakeRecord({{"100", "1 $aBoswell, James"}, {"600", "10$aJohnson, Samuel,$d1709-1784"}}, 'a'), r));
+  EXPECT_EQ(ChooseHeading(r, Charset::kUtf8, decoder, ParseHeadingSource("600$a")).text, "Johnson, Samuel,");
+  for (const char* bad : {"600", "600a", "60$a", "001$a", "600$ab"}) EXPECT_FALSE(ParseHeadingSource(bad)) << bad;
+}
+
+// The shared folder of real records, or empty when it is not there.
+fs::path SharedRecords() {
+  for (fs::path p = fs::current_path(); !p.empty(); p = p.parent_path()) {
+    if (fs::is_directory(p / "shared" / "marc")) return p / "shared" / "marc";
+    if (p == p.parent_path()) break;
+  }
+  const fs::path beside = fs::path(SOURCE_DIR).parent_path() / "shared" / "marc";
+  return fs::is_directory(beside) ? beside : fs::path();
+}
+
+// Every ISO 2709 file of the shared test suites, broken ones included, is
+// split into records, each read or reported, without a crash or a lost byte.
+TEST(MarcSharedRecords, EveryFileIsReadWithoutLosingARecord) {
+  const fs::path root = SharedRecords();
+  if (root.empty()) GTEST_SKIP() << "../shared/marc is not here: the real records are not read";
+  std::size_t files = 0, records = 0, readable = 0;
+  TextDecoder decoder;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string ext = entry.path().extension().string();
+    if (ext != ".mrc" && ext != ".dat" && ext != ".marc") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ++files;
+    std::size_t covered = 0;
+    Splitter splitter(data);
+    for (RawRecord raw; splitter.Next(raw);) {
+      ++records;
+      EXPECT_GE(raw.offset, covered) << entry.path();
+      covered = raw.offset + raw.bytes.size();
+      Record r;
+      if (ParseRecord(raw.bytes, r)) continue;
+      ++readable;
+      std::string warning;
+      const Charset charset = DetectCharset(r, raw.bytes, warning);
+      const Heading h = ChooseHeading(r, charset, decoder);
+      EXPECT_LE(h.text.size(), raw.bytes.size() * 4) << entry.path();
+    }
+  }
+  EXPECT_GT(files, 20u);
+  EXPECT_GT(readable, records * 9 / 10) << readable << " of " << records;
+  std::printf("read %zu files, %zu records, %zu readable\n", files, records, readable);
+}
+
+// marc4j/pride-and-prejudice-fixed.mrc: 383 records of one title, MARC-8.
+TEST(MarcSharedRecords, OneTitleInManyRecords) {
+  const fs::path root = SharedRecords();
+  if (root.empty()) GTEST_SKIP() << "../shared/marc is not here";
+  std::ifstream in(root / "marc4j" / "pride-and-prejudice-fixed.mrc", std::ios::binary);
+  if (!in) GTEST_SKIP() << "marc4j/pride-and-prejudice-fixed.mrc is not there";
+  const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  TextDecoder decoder;
+  std::size_t count = 0, austen = 0;
+  Splitter splitter(data);
+  for (RawRecord raw; splitter.Next(raw);) {
+    ++count;
+    Record r;
+    ASSERT_FALSE(ParseRecord(raw.bytes, r));
+    std::string warning;
+    const Heading h = ChooseHeading(r, DetectCharset(r, raw.bytes, warning), decoder);
+    austen += h.tag == "100" && h.text.rfind("Austen, Jane", 0) == 0;
+  }
+  EXPECT_EQ(count, 383u);
+  EXPECT_GT(austen, 300u);
+}
+
+}  // namespace
+}  // namespace shelfkey::marc

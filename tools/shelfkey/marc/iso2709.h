@@ -1,0 +1,66 @@
+// ISO 2709 (MARC 21 transmission format) records as they stand in a file:
+// found by their record terminator, read through their leader and directory,
+// and never trusted further than their bytes go.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace shelfkey::marc {
+
+inline constexpr char kRecordTerminator = '\x1D';
+inline constexpr char kFieldTerminator = '\x1E';
+inline constexpr char kSubfieldDelimiter = '\x1F';
+inline constexpr std::size_t kLeaderSize = 24;
+
+// One record's bytes in a file.
+struct RawRecord {
+  std::uint64_t offset = 0;   // of its first byte
+  std::string_view bytes;     // through its terminator, or to the end of a file cut short
+  std::string warning;        // an oddity that costs nothing, such as a wrong length in the leader
+  bool complete = true;       // false: the file ends before its terminator
+};
+
+// Splits a file's bytes into records on the record terminator, so that a
+// wrong length in a leader, a record over 99,999 bytes or stray bytes
+// between records (line ends, ^Z, NUL) cost at most one record.
+class Splitter {
+ public:
+  explicit Splitter(std::string_view data) : data_(data) {}
+  bool Next(RawRecord& out);
+
+ private:
+  std::string_view data_;
+  std::size_t pos_ = 0;
+};
+
+struct Field {
+  std::string_view tag;   // three characters
+  std::string_view data;  // without its field terminator; a data field's starts with its indicators
+  bool IsControl() const { return tag.size() == 3 && tag[0] == '0' && tag[1] == '0'; }
+  char Indicator(int which) const {
+    return !IsControl() && data.size() > static_cast<std::size_t>(which) ? data[static_cast<std::size_t>(which)]
+                                                                         : ' ';
+  }
+  // The first subfield with this code, or nothing.
+  std::optional<std::string_view> Subfield(char code) const;
+};
+
+struct Record {
+  std::string_view leader;
+  std::vector<Field> fields;  // in directory order
+  std::vector<std::string> warnings;
+  // Leader/09: 'a' for UCS/Unicode, blank for MARC-8.
+  char CodingScheme() const { return leader.size() > 9 ? leader[9] : ' '; }
+  const Field* Find(std::string_view tag) const;
+};
+
+// Reads a record's leader, directory and fields. A directory entry that
+// points outside the record is left out with a warning; a record whose
+// leader or directory cannot be read at all gives the reason.
+std::optional<std::string> ParseRecord(std::string_view bytes, Record& out);
+
+}  // namespace shelfkey::marc
