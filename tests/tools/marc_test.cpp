@@ -13,6 +13,7 @@
 #include "charset.h"
 #include "heading.h"
 #include "iso2709.h"
+#include "marc_records.h"
 
 namespace shelfkey::marc {
 namespace {
@@ -20,28 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-// An ISO 2709 record from (tag, data) pairs; data fields start with their
-// indicators and use "$" for the subfield delimiter.
-std::string MakeRecord(const std::vector<std::pair<std::string, std::string>>& fields, char coding = ' ') {
-  std::string directory, data;
-  for (const auto& [tag, content] : fields) {
-    std::string field = content;
-    for (char& c : field) {
-      if (c == '$') c = kSubfieldDelimiter;
-    }
-    field += kFieldTerminator;
-    char entry[13];
-    std::snprintf(entry, sizeof entry, "%s%04zu%05zu", tag.c_str(), field.size(), data.size());
-    directory += entry;
-    data += field;
-  }
-  directory += kFieldTerminator;
-  const std::size_t base = kLeaderSize + directory.size();
-  const std::size_t length = base + data.size() + 1;
-  char leader[25];
-  std::snprintf(leader, sizeof leader, "%05zunam %c22%05zu   4500", length, coding, base);
-  return std::string(leader) + directory + data + kRecordTerminator;
-}
+using shelfkey::testing::MakeRecord;
 
 std::vector<RawRecord> Split(std::string_view data) {
   std::vector<RawRecord> out;

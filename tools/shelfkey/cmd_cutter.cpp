@@ -16,7 +16,7 @@
 #include "engine_text.h"
 #include "filing_key.h"
 #include "decoded_table.h"
-#include "table_location.h"
+#include "table_loading.h"
 
 namespace shelfkey::cli {
 namespace {
@@ -362,38 +362,9 @@ int RunHeadings(std::span<const char* const> argv, const Streams& io, bool cutte
     }
     if (!sizesKnown) totalBytes = 0;
   }
-  std::vector<unsigned char> table;
   std::optional<DecodedTable> decoded;
   if (cutter) {
-    std::string indexPath;
-    if (auto given = args.Value("index")) {
-      indexPath = *given;
-    } else {
-      const std::string name = s.table == Table::Cut4Fig ? "CUT4FIG.IDX" : "CS4FIG.IDX";
-      const TableLocation found = LocateTable(name, TableFolders());
-      if (found.path.empty()) {
-        std::string places = "the current folder";
-        for (std::size_t i = 1; i < found.tried.size(); ++i) {
-          places += (i + 1 == found.tried.size() ? " and '" : ", '") + found.tried[i] + "'";
-        }
-        std::fprintf(io.err, "shelfkey %s: cannot find the table index file '%s': looked in %s; "
-                     "name one with --index\n", command, name.c_str(), places.c_str());
-        return kExitNoInput;
-      }
-      if (found.path != name) {
-        std::fprintf(io.err, "shelfkey %s: using the table index file '%s'\n", command, found.path.c_str());
-      }
-      indexPath = found.path;
-    }
-    if (int status = LoadIndexFile(indexPath, io, command, table); status != kExitOk) return status;
-    decoded = DecodedTable::Decode(table);
-    if (!decoded) {
-      // Only a file whose entries do not ascend can pass the checks and fail here.
-      std::fprintf(io.err, "shelfkey %s: '%s' is damaged: its entries cannot be searched\n", command,
-                   indexPath.c_str());
-      return kExitDataError;
-    }
-    std::vector<unsigned char>().swap(table);  // the decoded entries are all the search needs
+    if (int status = LoadTable(args.Value("index"), s.table, io, command, decoded); status != kExitOk) return status;
   }
 
   Runner runner(s, io, command, decoded ? &*decoded : nullptr);

@@ -21,6 +21,7 @@ constexpr char kUsage[] =
     "Commands:\n"
     "  cutter HEADING...       the Cutter number of each heading\n"
     "  key HEADING...          the filing key of each heading\n"
+    "  marc FILE...            the Cutter number of each record of MARC (ISO 2709) files\n"
     "  index build TSV -o FILE build a table index file from a table's text\n"
     "  index dump FILE         print a table index file as text that builds it again\n"
     "  index check FILE        check a table index file against every rule of its format\n"
@@ -54,6 +55,7 @@ int Run(int argc, const char* const* argv, const Streams& io) {
   if (command == "cutter") return RunCutter(commandArgs, io);
   if (command == "key") return RunKey(commandArgs, io);
   if (command == "index") return RunIndex(commandArgs, io);
+  if (command == "marc") return RunMarc(commandArgs, io);
   std::fprintf(io.err, "shelfkey: unknown command '%s'\nTry 'shelfkey --help'.\n", command.c_str());
   return kExitUsage;
 }

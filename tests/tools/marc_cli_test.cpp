@@ -1,0 +1,118 @@
+// shelfkey marc on records of our own: the report, its statuses and counts,
+// its options and its errors.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "example_index.h"
+#include "marc_records.h"
+#include "run_cli.h"
+#include "temp_dir.h"
+
+namespace shelfkey::cli {
+namespace {
+
+using testing::MakeRecord;
+using testing::RunCli;
+
+class MarcCommand : public ::testing::Test {
+ protected:
+  MarcCommand() { index_ = dir_.Write("CUT4FIG.IDX", testing::kExampleIndex); }
+  std::string File(const std::string& bytes) { return dir_.Write("records.mrc", bytes); }
+  // What 'shelfkey cutter' gives for a heading with the same table.
+  std::string Cutter(const char* heading) {
+    auto r = RunCli({"cutter", "--index", index_.c_str(), heading});
+    return r.out.substr(0, r.out.size() - 1);
+  }
+  static std::vector<std::vector<std::string>> Rows(const std::string& tsv) {
+    std::vector<std::vector<std::string>> rows;
+    std::size_t at = 0;
+    while (at < tsv.size()) {
+      const std::size_t end = tsv.find('\n', at);
+      std::vector<std::string> cells;
+      std::size_t from = at;
+      for (std::size_t tab; (tab = tsv.find('\t', from)) < end; from = tab + 1) cells.push_back(tsv.substr(from, tab - from));
+      cells.push_back(tsv.substr(from, end - from));
+      rows.push_back(cells);
+      at = end + 1;
+    }
+    return rows;
+  }
+
+  testing::TempDir dir_;
+  std::string index_;
+};
+
+TEST_F(MarcCommand, ReportsEveryRecordWithItsStatus) {
+  const std::string file = File(
+      MakeRecord({{"001", "rec1"}, {"100", "1 $aBront\xE8" "e, Charlotte,$d1816-1855."}}) +   // MARC-8
+      MakeRecord({{"001", "rec2"}, {"100", "1 $aBaker, Ann"}}, 'a') + "\n" +
+      MakeRecord({{"001", "rec3"}, {"500", "  $aA note"}}) +
+      MakeRecord({{"001", "rec4"}, {"100", "1 $a\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0"}}, 'a') +
+      MakeRecord({{"001", "rec5"}}).substr(0, 20));
+  auto r = RunCli({"marc", "--index", index_.c_str(), file.c_str()});
+  EXPECT_EQ(r.status, 1) << r.err;
+  const auto rows = Rows(r.out);
+  ASSERT_EQ(rows.size(), 6u) << r.out;
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"file", "record", "offset", "control", "tag", "heading", "key",
+                                               "cutter", "status", "message"}));
+  EXPECT_EQ(rows[1][3], "rec1");
+  EXPECT_EQ(rows[1][4], "100");
+  EXPECT_EQ(rows[1][5], "Bronte\xCC\x88, Charlotte,");
+  EXPECT_EQ(rows[1][6], "BRONTE CHARLOTTE");
+  EXPECT_EQ(rows[1][7], Cutter("Bront\xC3\xAB, Charlotte"));
+  EXPECT_EQ(rows[1][8], "ok");
+  EXPECT_EQ(rows[2][7], Cutter("Baker, Ann"));
+  EXPECT_EQ(rows[3][8], "no-heading");
+  EXPECT_EQ(rows[4][8], "no-latin-letter");
+  EXPECT_EQ(rows[4][7], "");
+  EXPECT_EQ(rows[5][8], "unreadable");
+  EXPECT_NE(r.err.find("5 records read: 2 done, 2 skipped, 1 unreadable"), std::string::npos) << r.err;
+}
+
+TEST_F(MarcCommand, OptionsJsonWorkMarkHeadingAndCharset) {
+  const std::string file = File(MakeRecord(
+      {{"100", "1 $aBoswell, James"}, {"245", "14$aThe life of Samuel Johnson"}, {"600", "10$aJohnson, Samuel"}}, 'a'));
+  auto r = RunCli({"marc", "--index", index_.c_str(), "--work-mark", "--json", file.c_str()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\"cutter\":\"" + Cutter("Boswell, James") + "l\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"record\":1,\"offset\":0"), std::string::npos) << r.out;
+  r = RunCli({"marc", "--index", index_.c_str(), "--heading", "600$a", file.c_str()});
+  EXPECT_EQ(Rows(r.out)[1][5], "Johnson, Samuel");
+  EXPECT_EQ(Rows(r.out)[1][7], Cutter("Johnson, Samuel"));
+
+  // A record whose leader says MARC-8 while its bytes are UTF-8.
+  const std::string lying = File(MakeRecord({{"100", "1 $aBr\xC3\xB6nte"}}));
+  r = RunCli({"marc", "--index", index_.c_str(), lying.c_str()});
+  EXPECT_EQ(Rows(r.out)[1][6], "BRONTE");
+  EXPECT_NE(Rows(r.out)[1][9].find("read as UTF-8"), std::string::npos);
+  r = RunCli({"marc", "--index", index_.c_str(), "--charset", "utf-8", lying.c_str()});
+  EXPECT_EQ(Rows(r.out)[1][9], "") << "no warning when the character set is given";
+}
+
+TEST_F(MarcCommand, ErrorsBeforeAnyOutput) {
+  const std::string xml = dir_.Write("records.xml", std::string("<?xml version=\"1.0\"?><collection/>"));
+  const std::string good = File(MakeRecord({{"100", "1 $aBaker"}}));
+  struct Case {
+    std::vector<const char*> args;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{"marc"}, 64, "expected one or more MARC files"},
+      {{"marc", "--heading", "001$a", good.c_str()}, 64, "--heading needs"},
+      {{"marc", "--charset", "latin9", good.c_str()}, 64, "unknown character set"},
+      {{"marc", "--index", index_.c_str(), xml.c_str()}, 65, "is not ISO 2709"},
+      {{"marc", "--index", index_.c_str(), "/no/such/file.mrc"}, 66, "file.mrc"},
+      {{"marc", "--index", "/no/such/CUT4FIG.IDX", good.c_str()}, 66, "CUT4FIG.IDX"},
+  };
+  for (const Case& c : cases) {
+    auto r = RunCli(c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace shelfkey::cli

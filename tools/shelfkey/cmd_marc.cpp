@@ -1,0 +1,287 @@
+// shelfkey marc: the Cutter number of each record of ISO 2709 (MARC 21)
+// files, reported a line per record.
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "args.h"
+#include "batch.h"
+#include "charset.h"
+#include "commands.h"
+#include "cutter_number.h"
+#include "engine_text.h"
+#include "files.h"
+#include "filing_key.h"
+#include "heading.h"
+#include "iso2709.h"
+#include "table_loading.h"
+
+namespace shelfkey::cli {
+namespace {
+
+constexpr char kMarcHelp[] =
+    "Usage: shelfkey marc [OPTION]... FILE...\n"
+    "The Cutter number of each record of ISO 2709 (MARC 21) files (\"-\": standard\n"
+    "input), a line per record: TSV with a header line, or JSON.\n"
+    "\n"
+    "A record's heading is the first 100, 110 or 111 $a, else 130 $a, else 245 $a\n"
+    "without the nonfiling characters that its second indicator gives; never an\n"
+    "880 field, never another subfield. Records are found by their terminator, so\n"
+    "a damaged record costs that record alone; each is reported. MARC-8 (leader/09\n"
+    "blank) is decoded with its escape sequences; a record whose leader says MARC-8\n"
+    "while its bytes are UTF-8, or bytes that MARC-8 does not use, is read as\n"
+    "UTF-8, with a warning.\n"
+    "\n"
+    "Options:\n"
+    "  -t, --table NAME      cutter (the default) or sanborn\n"
+    "  -i, --index FILE      the table index file (else as 'shelfkey cutter' finds it)\n"
+    "      --heading TAG$C   take the heading from another field and subfield (600$a)\n"
+    "      --charset NAME    read every record as marc8 or utf-8, whatever its leader says\n"
+    "      --work-mark       append the first letter of the title's first filing word\n"
+    "      --json            one JSON object a line instead of TSV\n"
+    "  -h, --help            show this help\n"
+    "\n"
+    "Columns: file, record (1-based), offset (byte offset), control (001), tag\n"
+    "(where the heading came from), heading, key, cutter, status (ok, unreadable,\n"
+    "no-heading, no-latin-letter, bad-text) and message. At the end, standard error\n"
+    "counts the records read, done, skipped and unreadable.\n"
+    "\n"
+    "Exit status: 0 every record got its number, 1 some did not, 64 wrong command\n"
+    "line, 65 damaged table index file or an input that is not ISO 2709, 66 a file\n"
+    "cannot be opened, 74 a read or write error.\n";
+
+constexpr OptionSpec kMarcOptions[] = {{"help", 'h', false},      {"table", 't', true},  {"index", 'i', true},
+                                       {"heading", 0, true},      {"charset", 0, true},  {"work-mark", 0, false},
+                                       {"json", 0, false}};
+
+std::string Lower(std::string word) {
+  for (char& c : word) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return word;
+}
+
+// Text for one TSV field: tabs and line ends become spaces.
+std::string Cell(std::string text) {
+  for (char& c : text) {
+    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+  }
+  return text;
+}
+
+struct Row {
+  std::string file;
+  std::uint64_t record = 0, offset = 0;
+  std::string control, tag, heading, key, cutter, status, message;
+};
+
+class Report {
+ public:
+  Report(std::FILE* out, bool json) : out_(out), json_(json) {
+    if (!json_) out_.Append("file\trecord\toffset\tcontrol\ttag\theading\tkey\tcutter\tstatus\tmessage\n");
+  }
+  void Put(const Row& r) {
+    if (!json_) {
+      line_ = Cell(r.file) + "\t" + std::to_string(r.record) + "\t" + std::to_string(r.offset) + "\t" +
+              Cell(r.control) + "\t" + r.tag + "\t" + Cell(r.heading) + "\t" + r.key + "\t" + r.cutter + "\t" +
+              r.status + "\t" + Cell(r.message) + "\n";
+      out_.Append(line_);
+      return;
+    }
+    line_ = "{";
+    auto text = [&](const char* name, const std::string& value, bool comma = true) {
+      line_ += "\"";
+      line_ += name;
+      line_ += "\":";
+      repaired_.clear();
+      RepairUtf8(value.data(), value.size(), repaired_);
+      AppendJsonString(line_, repaired_.data(), repaired_.size());
+      if (comma) line_ += ",";
+    };
+    text("file", r.file);
+    line_ += "\"record\":" + std::to_string(r.record) + ",\"offset\":" + std::to_string(r.offset) + ",";
+    text("control", r.control);
+    text("tag", r.tag);
+    text("heading", r.heading);
+    text("key", r.key);
+    text("cutter", r.cutter);
+    text("status", r.status);
+    text("message", r.message, false);
+    line_ += "}\n";
+    out_.Append(line_);
+  }
+  OutputBuffer& Out() { return out_; }
+
+ private:
+  OutputBuffer out_;
+  bool json_;
+  std::string line_, repaired_;
+};
+
+// Whether the heading's bytes for the engine hold something to file under:
+// a Latin letter (ANSEL's special letters included) or a digit. Greek,
+// Cyrillic or CJK text leaves none, and the engine would file it as empty.
+bool Fileable(const std::string& engineBytes) {
+  for (char byte : engineBytes) {
+    const auto c = static_cast<unsigned char>(byte);
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+    if ((c >= 0xA1 && c <= 0xA6) || c == 0xAC || c == 0xAD || (c >= 0xB1 && c <= 0xB6) || c == 0xB8 ||
+        c == 0xBA || c == 0xBC || c == 0xBD) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void AddMessage(std::string& message, const std::string& more) {
+  if (more.empty()) return;
+  if (!message.empty()) message += "; ";
+  message += more;
+}
+
+}  // namespace
+
+int RunMarc(std::span<const char* const> argv, const Streams& io) {
+  const char* command = "marc";
+  Args args;
+  if (auto error = ParseArgs(argv, kMarcOptions, args)) return UsageError(io, command, *error);
+  if (args.Has("help")) {
+    std::fputs(kMarcHelp, io.out);
+    return FinishOutput(io, command, kExitOk);
+  }
+  const std::string tableName = Lower(args.Value("table").value_or("cutter"));
+  Table table = Table::Cut4Fig;
+  if (tableName == "sanborn") {
+    table = Table::Cs4Fig;
+  } else if (tableName != "cutter") {
+    return UsageError(io, command, "unknown table '" + tableName + "'; use 'cutter' or 'sanborn'");
+  }
+  std::optional<marc::Charset> forced;
+  if (auto charset = args.Value("charset")) {
+    const std::string name = Lower(*charset);
+    if (name == "marc8" || name == "marc-8") {
+      forced = marc::Charset::kMarc8;
+    } else if (name == "utf-8" || name == "utf8") {
+      forced = marc::Charset::kUtf8;
+    } else {
+      return UsageError(io, command, "unknown character set '" + *charset + "'; use marc8 or utf-8");
+    }
+  }
+  std::optional<marc::HeadingSource> source;
+  if (auto heading = args.Value("heading")) {
+    source = marc::ParseHeadingSource(*heading);
+    if (!source) return UsageError(io, command, "--heading needs a data field and a subfield, such as 600$a");
+  }
+  if (args.operands.empty()) return UsageError(io, command, "expected one or more MARC files ('-' for standard input)");
+
+  // Every file is read, and the table checked, before any output.
+  std::vector<std::vector<unsigned char>> inputs;
+  for (const std::string& name : args.operands) {
+    std::vector<unsigned char> bytes;
+    std::string error;
+    bool missing = false;
+    if (!ReadWholeFile(name, io.in, bytes, error, missing)) {
+      std::fprintf(io.err, "shelfkey %s: %s\n", command, error.c_str());
+      return missing ? kExitNoInput : kExitIoError;
+    }
+    std::size_t first = 0;
+    while (first < bytes.size() && (bytes[first] == ' ' || bytes[first] == '\n' || bytes[first] == '\r' ||
+                                    bytes[first] == '\t' || bytes[first] == 0xEF || bytes[first] == 0xBB ||
+                                    bytes[first] == 0xBF)) {
+      ++first;
+    }
+    if (first < bytes.size() && (bytes[first] == '<' || bytes[first] == '{' || bytes[first] == '[')) {
+      std::fprintf(io.err, "shelfkey %s: '%s' is not ISO 2709 (it looks like XML or JSON); this version reads "
+                   "ISO 2709 records only\n", command, name.c_str());
+      return kExitDataError;
+    }
+    inputs.push_back(std::move(bytes));
+  }
+  std::optional<DecodedTable> decoded;
+  if (int status = LoadTable(args.Value("index"), table, io, command, decoded); status != kExitOk) return status;
+
+  const bool workMark = args.Has("work-mark");
+  Report report(io.out, args.Has("json"));
+  marc::TextDecoder decoder;
+  FilingKey key;
+  char result[kCs4FigResultSize];
+  std::uint64_t read = 0, done = 0, skipped = 0, unreadable = 0;
+  for (std::size_t f = 0; f < inputs.size() && !report.Out().Failed(); ++f) {
+    const std::string_view data(reinterpret_cast<const char*>(inputs[f].data()), inputs[f].size());
+    marc::Splitter splitter(data);
+    std::uint64_t number = 0;
+    for (marc::RawRecord raw; splitter.Next(raw);) {
+      ++read;
+      Row row;
+      row.file = args.operands[f] == "-" ? std::string() : args.operands[f];
+      row.record = ++number;
+      row.offset = raw.offset;
+      AddMessage(row.message, raw.warning);
+      marc::Record record;
+      std::optional<std::string> problem =
+          raw.complete ? marc::ParseRecord(raw.bytes, record)
+                       : std::optional<std::string>("the file ends inside this record");
+      if (problem) {
+        ++unreadable;
+        row.status = "unreadable";
+        AddMessage(row.message, *problem);
+        report.Put(row);
+        continue;
+      }
+      for (const std::string& w : record.warnings) AddMessage(row.message, w);
+      if (const marc::Field* control = record.Find("001")) row.control = std::string(control->data);
+      std::string charsetWarning;
+      const marc::Charset charset = forced ? *forced : marc::DetectCharset(record, raw.bytes, charsetWarning);
+      AddMessage(row.message, charsetWarning);
+      const marc::Heading heading = marc::ChooseHeading(record, charset, decoder, source);
+      for (const std::string& w : heading.warnings) AddMessage(row.message, w);
+      row.tag = heading.tag;
+      row.heading = heading.text;
+      if (heading.tag.empty()) {
+        ++skipped;
+        row.status = "no-heading";
+        AddMessage(row.message, source ? "the record has no " + source->tag + " $" + std::string(1, source->code)
+                                       : std::string("the record has no 100, 110, 111, 130 or 245 $a"));
+        report.Put(row);
+        continue;
+      }
+      const cutter::text::EngineText engine = cutter::text::ToEngineBytes(heading.text);
+      const std::size_t keyLength = MakeFilingKey(engine.bytes.c_str(), key);
+      row.key.assign(key, keyLength);
+      const bool latin = Fileable(engine.bytes);
+      if (heading.invalid > 0 || engine.invalidSequences > 0) {
+        ++skipped;
+        row.status = "bad-text";
+        AddMessage(row.message, "the heading holds bytes that cannot be decoded");
+      } else if (!latin) {
+        ++skipped;
+        row.status = "no-latin-letter";
+        AddMessage(row.message, "the heading holds no Latin letter or digit");
+      } else {
+        const std::size_t n = LookupText(table, key, decoded->Find(key), result);
+        row.cutter.assign(result, n);
+        if (workMark && !heading.title.empty()) {
+          FilingKey titleKey;
+          MakeFilingKey(cutter::text::ToEngineBytes(heading.title).bytes.c_str(), titleKey);
+          for (const char* c = titleKey; *c != '\0'; ++c) {
+            if (*c >= 'A' && *c <= 'Z') {
+              row.cutter += static_cast<char>(*c - 'A' + 'a');
+              break;
+            }
+          }
+        }
+        ++done;
+        row.status = "ok";
+      }
+      report.Put(row);
+    }
+  }
+  report.Out().Flush();
+  std::fprintf(io.err, "shelfkey %s: %llu records read: %llu done, %llu skipped, %llu unreadable\n", command,
+               static_cast<unsigned long long>(read), static_cast<unsigned long long>(done),
+               static_cast<unsigned long long>(skipped), static_cast<unsigned long long>(unreadable));
+  if (report.Out().Failed()) return FinishOutput(io, command, kExitIoError);
+  return FinishOutput(io, command, done == read ? kExitOk : kExitSomeLinesFailed);
+}
+
+}  // namespace shelfkey::cli
