@@ -2,6 +2,8 @@
 // its options and its errors.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,35 @@ TEST_F(MarcCommand, OptionsJsonWorkMarkHeadingAndCharset) {
   EXPECT_EQ(Rows(r.out)[1][9], "") << "no warning when the character set is given";
 }
 
+TEST_F(MarcCommand, WritesEveryRecordBackWithItsNumber) {
+  const std::string first = MakeRecord({{"001", "a"}, {"100", "1 $aBaker, Ann"}, {"245", "10$aTitle"}}, 'a');
+  const std::string second = MakeRecord({{"001", "b"}, {"092", "  $bOLD"}, {"100", "1 $aScott"}}, 'a');
+  const std::string third = MakeRecord({{"001", "c"}, {"500", "  $aNo heading"}}, 'a');
+  const std::string cut = third.substr(0, 40);
+  const std::string input = first + "\r\n" + second + third + cut;
+  const std::string in = File(input);
+  const std::string out = dir_.File("out.mrc");
+  auto r = RunCli({"marc", "--index", index_.c_str(), "--write", out.c_str(), in.c_str()});
+  EXPECT_EQ(r.status, 1) << r.err;
+  const auto rows = Rows(r.out);
+  EXPECT_NE(rows[1][9].find("092 $b added"), std::string::npos) << rows[1][9];
+  EXPECT_NE(rows[2][9].find("which is kept"), std::string::npos) << rows[2][9];
+  EXPECT_NE(rows[4][9].find("copied as it was"), std::string::npos) << rows[4][9];
+  const std::string written = testing::Slurp(out);
+  // The first record gained its field; everything after it is the input's own bytes.
+  const std::string number = Cutter("Baker, Ann");
+  ASSERT_EQ(written.size(), input.size() + 12 + 5 + number.size());  // entry; indicators, $b, number, end
+  EXPECT_EQ(written.substr(written.size() - (input.size() - first.size())), input.substr(first.size()));
+  EXPECT_NE(written.find(std::string("  \x1F" "b") + number + "\x1E\x1D"), std::string::npos);
+
+  // --replace gives the second record the new number in place of the old field.
+  r = RunCli({"marc", "--index", index_.c_str(), "--write", out.c_str(), "--replace", in.c_str()});
+  EXPECT_NE(Rows(r.out)[2][9].find("092 replaced"), std::string::npos);
+  const std::string replaced = testing::Slurp(out);
+  EXPECT_EQ(replaced.find("OLD"), std::string::npos);
+  EXPECT_NE(replaced.find(std::string("\x1F" "b") + Cutter("Scott")), std::string::npos);
+}
+
 TEST_F(MarcCommand, ErrorsBeforeAnyOutput) {
   const std::string xml = dir_.Write("records.xml", std::string("<?xml version=\"1.0\"?><collection/>"));
   const std::string good = File(MakeRecord({{"100", "1 $aBaker"}}));
@@ -112,6 +143,23 @@ TEST_F(MarcCommand, ErrorsBeforeAnyOutput) {
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
+}
+
+// marc4j/pride-and-prejudice-fixed.mrc (../shared/marc): 383 real records
+// written back; YAZ's own reader takes the output without a complaint.
+TEST_F(MarcCommand, RealRecordsWrittenBackReadByYaz) {
+  const std::filesystem::path records =
+      std::filesystem::path(SOURCE_DIR).parent_path() / "shared" / "marc" / "marc4j" / "pride-and-prejudice-fixed.mrc";
+  if (!std::filesystem::exists(records)) GTEST_SKIP() << "../shared/marc is not here: no real records";
+  if (std::system("yaz-marcdump -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "yaz-marcdump is not installed";
+  const std::string out = dir_.File("pp.mrc");
+  auto r = RunCli({"marc", "--index", index_.c_str(), "--write", out.c_str(), records.c_str()});
+  EXPECT_NE(r.err.find("383 records read"), std::string::npos) << r.err;
+  const std::string dump = dir_.File("dump.txt");
+  EXPECT_EQ(std::system(("yaz-marcdump -n '" + out + "' >'" + dump + "' 2>&1").c_str()), 0);
+  EXPECT_EQ(testing::Slurp(dump), "") << "yaz-marcdump complained";
+  EXPECT_EQ(std::system(("yaz-marcdump '" + out + "' | grep -c '^092' >'" + dump + "'").c_str()), 0);
+  EXPECT_EQ(std::stoul(testing::Slurp(dump)), 381u);  // two records hold no Latin letter to file under
 }
 
 }  // namespace

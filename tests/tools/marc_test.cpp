@@ -171,6 +171,66 @@ TEST(MarcHeading, ChosenAsCataloguersChooseIt) {
   for (const char* bad : {"600", "600a", "60$a", "001$a", "600$ab"}) EXPECT_FALSE(ParseHeadingSource(bad)) << bad;
 }
 
+// The record after AddField is the record before with exactly the new field:
+// the same fields with the same bytes in the same order, the new one in tag
+// order, and the leader changed only in its length and base address.
+void ExpectSplicedWith(std::string_view before, std::string_view after, std::string_view tag, std::string_view data,
+                       const std::string* replaced = nullptr) {
+  Record a, b;
+  ASSERT_FALSE(ParseRecord(before, a));
+  ASSERT_FALSE(ParseRecord(after, b));
+  EXPECT_TRUE(b.warnings.empty()) << b.warnings.front();
+  EXPECT_EQ(after.size(), std::stoul(std::string(after.substr(0, 5))));
+  EXPECT_EQ(a.leader.substr(5, 7), b.leader.substr(5, 7));
+  EXPECT_EQ(a.leader.substr(17), b.leader.substr(17));
+  std::vector<std::pair<std::string_view, std::string_view>> expected;
+  for (const Field& f : a.fields) {
+    if (replaced != nullptr && f.tag == *replaced) continue;
+    expected.emplace_back(f.tag, f.data);
+  }
+  auto at = expected.begin();
+  while (at != expected.end() && at->first <= tag) ++at;
+  expected.insert(at, {tag, data});
+  std::vector<std::pair<std::string_view, std::string_view>> got;
+  for (const Field& f : b.fields) got.emplace_back(f.tag, f.data);
+  EXPECT_EQ(got, expected);
+}
+
+TEST(MarcSplice, TheNewFieldAndNothingElse) {
+  const std::string record =
+      MakeRecord({{"001", "x1"}, {"100", "1 $aSmith"}, {"245", "10$aTitle"}, {"650", " 0$aSubject"}});
+  std::string out;
+  ASSERT_EQ(AddField(record, "092", "  $bS655", false, out), Splice::kAdded);
+  ExpectSplicedWith(record, out, "092", "  $bS655");
+  // The first field's data area bytes stay where they were relative to each other.
+  EXPECT_NE(out.find(record.substr(record.find("x1"), record.size() - record.find("x1") - 1)), std::string::npos);
+  ASSERT_EQ(AddField(record, "999", "  $bX", false, out), Splice::kAdded);  // last in tag order
+  ExpectSplicedWith(record, out, "999", "  $bX");
+
+  // A record that has the field keeps it, or has it replaced.
+  const std::string with = MakeRecord({{"001", "x"}, {"092", "  $bOLD1"}, {"245", "10$aTitle"}});
+  ASSERT_EQ(AddField(with, "092", "  $bNEW", false, out), Splice::kKept);
+  EXPECT_EQ(out, with);
+  ASSERT_EQ(AddField(with, "092", "  $bNEW", true, out), Splice::kReplaced);
+  const std::string tag = "092";
+  ExpectSplicedWith(with, out, "092", "  $bNEW", &tag);
+
+  // Past 99,999 bytes, or a directory that cannot be read: as it was.
+  const std::string big = MakeRecord({{"001", "x"}, {"500", "  $a" + std::string(9000, 'a')}, {"505", "  $a" + std::string(9000, 'b')},
+                                      {"520", "  $a" + std::string(9000, 'c')}, {"530", "  $a" + std::string(9000, 'c')},
+                                      {"540", "  $a" + std::string(9000, 'c')}, {"550", "  $a" + std::string(9000, 'c')},
+                                      {"560", "  $a" + std::string(9000, 'c')}, {"570", "  $a" + std::string(9000, 'c')},
+                                      {"580", "  $a" + std::string(9000, 'c')}, {"590", "  $a" + std::string(9000, 'c')},
+                                      {"591", "  $a" + std::string(9900, 'c')}});
+  ASSERT_GT(big.size(), 99900u);
+  EXPECT_EQ(AddField(big, "092", "  $bS655", false, out), Splice::kTooLong);
+  EXPECT_EQ(out, big);
+  std::string broken = record;
+  broken.replace(kLeaderSize + 12 + 7, 5, "9x999");
+  EXPECT_EQ(AddField(broken, "092", "  $bS655", false, out), Splice::kUnreadableDirectory);
+  EXPECT_EQ(out, broken);
+}
+
 // The shared folder of real records, or empty when it is not there.
 fs::path SharedRecords() {
   for (fs::path p = fs::current_path(); !p.empty(); p = p.parent_path()) {
@@ -207,6 +267,11 @@ TEST(MarcSharedRecords, EveryFileIsReadWithoutLosingARecord) {
       const Charset charset = DetectCharset(r, raw.bytes, warning);
       const Heading h = ChooseHeading(r, charset, decoder);
       EXPECT_LE(h.text.size(), raw.bytes.size() * 4) << entry.path();
+      // Every readable record takes a new field with nothing else changed.
+      std::string out;
+      if (AddField(raw.bytes, "092", "  $bX123", false, out) == Splice::kAdded && r.warnings.empty()) {
+        ExpectSplicedWith(raw.bytes, out, "092", "  $bX123");
+      }
     }
   }
   EXPECT_GT(files, 20u);

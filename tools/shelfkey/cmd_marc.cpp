@@ -12,6 +12,7 @@
 #include "commands.h"
 #include "cutter_number.h"
 #include "engine_text.h"
+#include "file_io.h"
 #include "files.h"
 #include "filing_key.h"
 #include "heading.h"
@@ -41,6 +42,10 @@ constexpr char kMarcHelp[] =
     "      --charset NAME    read every record as marc8 or utf-8, whatever its leader says\n"
     "      --work-mark       append the first letter of the title's first filing word\n"
     "      --json            one JSON object a line instead of TSV\n"
+    "  -o, --write OUT       also write the records to OUT, each with its Cutter number\n"
+    "                        added as $b of a new field; every other byte stays as it was\n"
+    "      --field TAG       the field that gets the number (092, the default; 090, 082 ...)\n"
+    "      --replace         replace a field of that tag that a record has (else it is kept)\n"
     "  -h, --help            show this help\n"
     "\n"
     "Columns: file, record (1-based), offset (byte offset), control (001), tag\n"
@@ -52,9 +57,10 @@ constexpr char kMarcHelp[] =
     "line, 65 damaged table index file or an input that is not ISO 2709, 66 a file\n"
     "cannot be opened, 74 a read or write error.\n";
 
-constexpr OptionSpec kMarcOptions[] = {{"help", 'h', false},      {"table", 't', true},  {"index", 'i', true},
-                                       {"heading", 0, true},      {"charset", 0, true},  {"work-mark", 0, false},
-                                       {"json", 0, false}};
+constexpr OptionSpec kMarcOptions[] = {
+    {"help", 'h', false}, {"table", 't', true},      {"index", 'i', true}, {"heading", 0, true},
+    {"charset", 0, true}, {"work-mark", 0, false},   {"json", 0, false},   {"write", 'o', true},
+    {"field", 0, true},   {"replace", 0, false}};
 
 std::string Lower(std::string word) {
   for (char& c : word) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
@@ -173,6 +179,13 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
     if (!source) return UsageError(io, command, "--heading needs a data field and a subfield, such as 600$a");
   }
   if (args.operands.empty()) return UsageError(io, command, "expected one or more MARC files ('-' for standard input)");
+  const std::string fieldTag = args.Value("field").value_or("092");
+  if (fieldTag.size() != 3 || fieldTag.find_first_not_of("0123456789") != std::string::npos ||
+      fieldTag.compare(0, 2, "00") == 0) {
+    return UsageError(io, command, "--field needs the tag of a data field, such as 092");
+  }
+  const std::optional<std::string> writePath = args.Value("write");
+  const bool replace = args.Has("replace");
 
   // Every file is read, and the table checked, before any output.
   std::vector<std::vector<unsigned char>> inputs;
@@ -206,10 +219,21 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
   FilingKey key;
   char result[kCs4FigResultSize];
   std::uint64_t read = 0, done = 0, skipped = 0, unreadable = 0;
+  std::string written;  // the output file's bytes, when --write is given
+  std::string spliced;
   for (std::size_t f = 0; f < inputs.size() && !report.Out().Failed(); ++f) {
     const std::string_view data(reinterpret_cast<const char*>(inputs[f].data()), inputs[f].size());
     marc::Splitter splitter(data);
     std::uint64_t number = 0;
+    std::size_t copied = 0;  // the input's bytes up to here are in written
+    // Every byte of the input goes out: between records as it stands, each
+    // record as it stands or with its new field.
+    auto emit = [&](const marc::RawRecord& raw, std::string_view record) {
+      if (!writePath) return;
+      written.append(data.substr(copied, raw.offset - copied));
+      written.append(record);
+      copied = raw.offset + raw.bytes.size();
+    };
     for (marc::RawRecord raw; splitter.Next(raw);) {
       ++read;
       Row row;
@@ -225,6 +249,8 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
         ++unreadable;
         row.status = "unreadable";
         AddMessage(row.message, *problem);
+        if (writePath) AddMessage(row.message, "copied as it was");
+        emit(raw, raw.bytes);
         report.Put(row);
         continue;
       }
@@ -242,6 +268,7 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
         row.status = "no-heading";
         AddMessage(row.message, source ? "the record has no " + source->tag + " $" + std::string(1, source->code)
                                        : std::string("the record has no 100, 110, 111, 130 or 245 $a"));
+        emit(raw, raw.bytes);
         report.Put(row);
         continue;
       }
@@ -273,10 +300,41 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
         ++done;
         row.status = "ok";
       }
+      if (writePath && row.status == "ok") {
+        const std::string fieldData = std::string("  \x1F" "b") + row.cutter;
+        switch (marc::AddField(raw.bytes, fieldTag, fieldData, replace, spliced)) {
+          case marc::Splice::kAdded:
+            AddMessage(row.message, fieldTag + " $b added");
+            break;
+          case marc::Splice::kReplaced:
+            AddMessage(row.message, fieldTag + " replaced");
+            break;
+          case marc::Splice::kKept:
+            AddMessage(row.message, "the record has a " + fieldTag + ", which is kept (--replace replaces it)");
+            break;
+          case marc::Splice::kTooLong:
+            AddMessage(row.message, "the new field would take the record past 99,999 bytes: written as it was");
+            break;
+          case marc::Splice::kUnreadableDirectory:
+            AddMessage(row.message, "its directory has entries that cannot be read: written as it was");
+            break;
+        }
+        emit(raw, spliced);
+      } else {
+        emit(raw, raw.bytes);
+      }
       report.Put(row);
     }
+    if (writePath) written.append(data.substr(copied));
   }
   report.Out().Flush();
+  if (writePath && !report.Out().Failed()) {
+    // Written whole to a temporary file, then renamed into place.
+    if (auto failure = cutter::files::ReplaceFile(*writePath, written)) {
+      std::fprintf(io.err, "shelfkey %s: %s\n", command, failure->c_str());
+      return kExitCantCreate;
+    }
+  }
   std::fprintf(io.err, "shelfkey %s: %llu records read: %llu done, %llu skipped, %llu unreadable\n", command,
                static_cast<unsigned long long>(read), static_cast<unsigned long long>(done),
                static_cast<unsigned long long>(skipped), static_cast<unsigned long long>(unreadable));

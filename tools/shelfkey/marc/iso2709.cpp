@@ -93,4 +93,96 @@ std::optional<std::string> ParseRecord(std::string_view bytes, Record& out) {
   return std::nullopt;
 }
 
+namespace {
+
+void PutDigits(std::string& s, std::size_t at, std::size_t width, std::size_t value) {
+  for (std::size_t i = width; i-- > 0; value /= 10) s[at + i] = static_cast<char>('0' + value % 10);
+}
+
+}  // namespace
+
+Splice AddField(std::string_view bytes, std::string_view tag, std::string_view data, bool replace,
+                std::string& out) {
+  out.assign(bytes);
+  const std::size_t directoryEnd = bytes.size() > kLeaderSize ? bytes.find(kFieldTerminator, kLeaderSize)
+                                                              : std::string_view::npos;
+  if (directoryEnd == std::string_view::npos || (directoryEnd - kLeaderSize) % 12 != 0 ||
+      bytes.back() != kRecordTerminator) {
+    return Splice::kUnreadableDirectory;
+  }
+  const std::size_t base = directoryEnd + 1;
+  const std::size_t areaSize = bytes.size() - base - 1;
+  // The directory's entries, as they stand.
+  struct Entry {
+    std::string_view raw;
+    std::size_t length, start;
+  };
+  std::vector<Entry> entries;
+  for (std::size_t at = kLeaderSize; at + 12 <= directoryEnd; at += 12) {
+    const std::string_view raw = bytes.substr(at, 12);
+    std::size_t length = 0, start = 0;
+    if (!Digits(raw.substr(3, 4), length) || !Digits(raw.substr(7, 5), start) || start + length > areaSize) {
+      return Splice::kUnreadableDirectory;
+    }
+    entries.push_back({raw, length, start});
+  }
+  std::size_t existing = entries.size();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].raw.substr(0, 3) == tag) {
+      existing = i;
+      break;
+    }
+  }
+  const bool replacing = existing != entries.size();
+  if (replacing && !replace) return Splice::kKept;
+  // The data area without the record terminator, less the replaced field's data.
+  const std::string_view area = bytes.substr(base, areaSize);
+  std::string newArea;
+  std::size_t removedAt = 0, removedLength = 0;
+  if (replacing) {
+    removedAt = entries[existing].start;
+    removedLength = entries[existing].length;
+    newArea.assign(area.substr(0, removedAt));
+    newArea.append(area.substr(removedAt + removedLength));
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(existing));
+  } else {
+    newArea.assign(area);
+  }
+  std::string field(data);
+  field += kFieldTerminator;
+  const std::size_t fieldStart = newArea.size();
+  newArea += field;
+
+  const std::size_t newBase = kLeaderSize + (entries.size() + 1) * 12 + 1;
+  const std::size_t newLength = newBase + newArea.size() + 1;
+  if (newLength > 99999 || field.size() > 9999 || fieldStart > 99999) return Splice::kTooLong;
+  out.assign(bytes.substr(0, kLeaderSize));
+  PutDigits(out, 0, 5, newLength);
+  PutDigits(out, 12, 5, newBase);
+  bool placed = false;
+  auto putNew = [&] {
+    std::string entry(tag);
+    entry += "0000" "00000";
+    PutDigits(entry, 3, 4, field.size());
+    PutDigits(entry, 7, 5, fieldStart);
+    out += entry;
+    placed = true;
+  };
+  for (const Entry& e : entries) {
+    if (!placed && e.raw.substr(0, 3) > tag) putNew();
+    if (replacing && e.start > removedAt) {
+      std::string moved(e.raw);
+      PutDigits(moved, 7, 5, e.start - removedLength);
+      out += moved;
+    } else {
+      out += e.raw;
+    }
+  }
+  if (!placed) putNew();
+  out += kFieldTerminator;
+  out += newArea;
+  out += kRecordTerminator;
+  return replacing ? Splice::kReplaced : Splice::kAdded;
+}
+
 }  // namespace shelfkey::marc

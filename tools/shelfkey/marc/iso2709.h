@@ -63,4 +63,20 @@ struct Record {
 // leader or directory cannot be read at all gives the reason.
 std::optional<std::string> ParseRecord(std::string_view bytes, Record& out);
 
+
+// What AddField did with a record.
+enum class Splice { kAdded, kKept, kReplaced, kTooLong, kUnreadableDirectory };
+
+// Adds a data field to a record's bytes without touching any other byte of
+// its fields: its directory entry goes in tag order, its data before the
+// record terminator, and the leader's length and base address are set. A
+// record that already has a field with this tag keeps it, unless replace is
+// set: then that field's entry and data give way to the new ones (the
+// fields after it keep their bytes and move up). A record that would grow
+// past 99,999 bytes is left as it is (kTooLong), and so is one with a
+// directory entry that is not all digits or points outside the record
+// (kUnreadableDirectory). out receives the result.
+Splice AddField(std::string_view bytes, std::string_view tag, std::string_view data, bool replace,
+                std::string& out);
+
 }  // namespace shelfkey::marc
