@@ -123,7 +123,7 @@ TEST_F(MarcCommand, WritesEveryRecordBackWithItsNumber) {
 }
 
 TEST_F(MarcCommand, ErrorsBeforeAnyOutput) {
-  const std::string xml = dir_.Write("records.xml", std::string("<?xml version=\"1.0\"?><collection/>"));
+  const std::string json = dir_.Write("records.json", std::string("[{\"leader\": \"00000nam a2200000   4500\"}]"));
   const std::string good = File(MakeRecord({{"100", "1 $aBaker"}}));
   struct Case {
     std::vector<const char*> args;
@@ -133,7 +133,8 @@ TEST_F(MarcCommand, ErrorsBeforeAnyOutput) {
       {{"marc"}, 64, "expected one or more MARC files"},
       {{"marc", "--heading", "001$a", good.c_str()}, 64, "--heading needs"},
       {{"marc", "--charset", "latin9", good.c_str()}, 64, "unknown character set"},
-      {{"marc", "--index", index_.c_str(), xml.c_str()}, 65, "is not ISO 2709"},
+      {{"marc", "--index", index_.c_str(), json.c_str()}, 65, "MARC-in-JSON"},
+      {{"marc", "--input", "mrk", good.c_str()}, 64, "unknown input format"},
       {{"marc", "--index", index_.c_str(), "/no/such/file.mrc"}, 66, "file.mrc"},
       {{"marc", "--index", "/no/such/CUT4FIG.IDX", good.c_str()}, 66, "CUT4FIG.IDX"},
   };
@@ -143,6 +144,49 @@ TEST_F(MarcCommand, ErrorsBeforeAnyOutput) {
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
+}
+
+// MARCXML in and out: read with a real XML parser, the new field spliced
+// into the text before the first field with a greater tag.
+TEST_F(MarcCommand, MarcXmlInAndOut) {
+  const std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<marc:collection xmlns:marc=\"http://www.loc.gov/MARC21/slim\">\n"
+      "  <marc:record>\n"
+      "    <marc:leader>00000nam a2200000   4500</marc:leader>\n"
+      "    <marc:controlfield tag=\"001\">x1</marc:controlfield>\n"
+      "    <marc:datafield tag=\"100\" ind1=\"1\" ind2=\" \"><marc:subfield code=\"a\">Bront&#235;, Anne</marc:subfield>"
+      "<marc:subfield code=\"d\">1820-1849</marc:subfield></marc:datafield>\n"
+      "    <marc:datafield tag=\"245\" ind1=\"1\" ind2=\"4\"><marc:subfield code=\"a\">The tenant</marc:subfield></marc:datafield>\n"
+      "  </marc:record>\n"
+      "  <marc:record><marc:leader>00000nam a2200000   4500</marc:leader>"
+      "<marc:datafield tag=\"500\" ind1=\" \" ind2=\" \"><marc:subfield code=\"a\">Only a note</marc:subfield></marc:datafield>"
+      "</marc:record>\n"
+      "</marc:collection>\n";
+  const std::string in = dir_.Write("records.xml", xml);
+  const std::string out = dir_.File("out.xml");
+  auto r = RunCli({"marc", "--index", index_.c_str(), "--work-mark", "--write", out.c_str(), in.c_str()});
+  EXPECT_EQ(r.status, 1) << r.err;
+  const auto rows = Rows(r.out);
+  ASSERT_EQ(rows.size(), 3u) << r.out;
+  EXPECT_EQ(rows[1][3], "x1");
+  EXPECT_EQ(rows[1][5], "Bront\xC3\xAB, Anne");
+  const std::string number = Cutter("Bront\xC3\xAB, Anne") + "t";
+  EXPECT_EQ(rows[1][7], number);
+  EXPECT_EQ(rows[2][8], "no-heading");
+  const std::string field = "<marc:datafield tag=\"092\" ind1=\" \" ind2=\" \"><marc:subfield code=\"b\">" + number +
+                            "</marc:subfield></marc:datafield>";
+  std::string expected = xml;
+  expected.insert(expected.find("<marc:datafield tag=\"100\""), field);
+  EXPECT_EQ(testing::Slurp(out), expected);
+
+  // XML that breaks off: the records before the break are kept, the rest reported and copied.
+  const std::string broken = dir_.Write("broken.xml", xml.substr(0, xml.find("<marc:record><marc:leader>") + 30));
+  r = RunCli({"marc", "--index", index_.c_str(), "--write", out.c_str(), broken.c_str()});
+  EXPECT_EQ(Rows(r.out)[1][8], "ok");
+  EXPECT_EQ(Rows(r.out)[2][8], "unreadable");
+  EXPECT_NE(Rows(r.out)[2][9].find("not well formed"), std::string::npos);
+  EXPECT_EQ(testing::Slurp(out).substr(testing::Slurp(out).size() - 30), testing::Slurp(broken).substr(testing::Slurp(broken).size() - 30));
 }
 
 // marc4j/pride-and-prejudice-fixed.mrc (../shared/marc): 383 real records

@@ -13,6 +13,7 @@
 #include "charset.h"
 #include "heading.h"
 #include "iso2709.h"
+#include "marcxml.h"
 #include "marc_records.h"
 
 namespace shelfkey::marc {
@@ -276,7 +277,34 @@ TEST(MarcSharedRecords, EveryFileIsReadWithoutLosingARecord) {
   }
   EXPECT_GT(files, 20u);
   EXPECT_GT(readable, records * 9 / 10) << readable << " of " << records;
-  std::printf("read %zu files, %zu records, %zu readable\n", files, records, readable);
+
+  // Every MARCXML file too, broken ones included: what is well formed is read.
+  std::size_t xmlFiles = 0, xmlRecords = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.path().extension() != ".xml") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ++xmlFiles;
+    const XmlFile xml = ReadMarcXml(data);
+    for (const XmlRecord& r : xml.records) {
+      ++xmlRecords;
+      EXPECT_LT(r.offset, r.end) << entry.path();
+      EXPECT_LE(r.end, data.size()) << entry.path();
+      if (!r.problem.empty()) continue;
+      const Heading h = ChooseHeading(r.record, Charset::kUtf8, decoder);
+      std::string out;
+      if (AddXmlField(data, r, "092", 'b', "X1", false, out) == Splice::kKept) {
+        EXPECT_EQ(out, data.substr(r.offset, r.end - r.offset)) << entry.path();  // it has a 092 already
+      } else {
+        EXPECT_NE(out.find("X1</"), std::string::npos) << entry.path();
+      }
+      (void)h;
+    }
+  }
+  EXPECT_GT(xmlFiles, 10u);
+  EXPECT_GT(xmlRecords, 50u);
+  std::printf("read %zu files, %zu records, %zu readable; %zu MARCXML files, %zu records\n", files, records,
+              readable, xmlFiles, xmlRecords);
 }
 
 // marc4j/pride-and-prejudice-fixed.mrc: 383 records of one title, MARC-8.

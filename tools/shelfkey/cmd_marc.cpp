@@ -17,6 +17,7 @@
 #include "filing_key.h"
 #include "heading.h"
 #include "iso2709.h"
+#include "marcxml.h"
 #include "table_loading.h"
 
 namespace shelfkey::cli {
@@ -24,8 +25,8 @@ namespace {
 
 constexpr char kMarcHelp[] =
     "Usage: shelfkey marc [OPTION]... FILE...\n"
-    "The Cutter number of each record of ISO 2709 (MARC 21) files (\"-\": standard\n"
-    "input), a line per record: TSV with a header line, or JSON.\n"
+    "The Cutter number of each record of MARC 21 files, ISO 2709 or MARCXML (\"-\":\n"
+    "standard input), a line per record: TSV with a header line, or JSON.\n"
     "\n"
     "A record's heading is the first 100, 110 or 111 $a, else 130 $a, else 245 $a\n"
     "without the nonfiling characters that its second indicator gives; never an\n"
@@ -40,6 +41,7 @@ constexpr char kMarcHelp[] =
     "  -i, --index FILE      the table index file (else as 'shelfkey cutter' finds it)\n"
     "      --heading TAG$C   take the heading from another field and subfield (600$a)\n"
     "      --charset NAME    read every record as marc8 or utf-8, whatever its leader says\n"
+    "      --input FORMAT    iso2709 or marcxml (else told from the file's first byte)\n"
     "      --work-mark       append the first letter of the title's first filing word\n"
     "      --json            one JSON object a line instead of TSV\n"
     "  -o, --write OUT       also write the records to OUT, each with its Cutter number\n"
@@ -54,13 +56,15 @@ constexpr char kMarcHelp[] =
     "counts the records read, done, skipped and unreadable.\n"
     "\n"
     "Exit status: 0 every record got its number, 1 some did not, 64 wrong command\n"
-    "line, 65 damaged table index file or an input that is not ISO 2709, 66 a file\n"
+    "line, 65 damaged table index file or an input in another format, 66 a file\n"
     "cannot be opened, 74 a read or write error.\n";
 
 constexpr OptionSpec kMarcOptions[] = {
     {"help", 'h', false}, {"table", 't', true},      {"index", 'i', true}, {"heading", 0, true},
     {"charset", 0, true}, {"work-mark", 0, false},   {"json", 0, false},   {"write", 'o', true},
-    {"field", 0, true},   {"replace", 0, false}};
+    {"field", 0, true},   {"replace", 0, false},    {"input", 0, true}};
+
+enum class InputFormat { kIso2709, kMarcXml };
 
 std::string Lower(std::string word) {
   for (char& c : word) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
@@ -187,8 +191,21 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
   const std::optional<std::string> writePath = args.Value("write");
   const bool replace = args.Has("replace");
 
+  std::optional<InputFormat> input;
+  if (auto given = args.Value("input")) {
+    const std::string name = Lower(*given);
+    if (name == "iso2709") {
+      input = InputFormat::kIso2709;
+    } else if (name == "marcxml") {
+      input = InputFormat::kMarcXml;
+    } else {
+      return UsageError(io, command, "unknown input format '" + *given + "'; use iso2709 or marcxml");
+    }
+  }
+
   // Every file is read, and the table checked, before any output.
   std::vector<std::vector<unsigned char>> inputs;
+  std::vector<InputFormat> formats;
   for (const std::string& name : args.operands) {
     std::vector<unsigned char> bytes;
     std::string error;
@@ -203,11 +220,14 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
                                     bytes[first] == 0xBF)) {
       ++first;
     }
-    if (first < bytes.size() && (bytes[first] == '<' || bytes[first] == '{' || bytes[first] == '[')) {
-      std::fprintf(io.err, "shelfkey %s: '%s' is not ISO 2709 (it looks like XML or JSON); this version reads "
-                   "ISO 2709 records only\n", command, name.c_str());
+    InputFormat format = first < bytes.size() && bytes[first] == '<' ? InputFormat::kMarcXml : InputFormat::kIso2709;
+    if (input) format = *input;
+    if (format == InputFormat::kIso2709 && first < bytes.size() && (bytes[first] == '{' || bytes[first] == '[')) {
+      std::fprintf(io.err, "shelfkey %s: '%s' looks like MARC-in-JSON, which this version does not read; "
+                   "use ISO 2709 or MARCXML\n", command, name.c_str());
       return kExitDataError;
     }
+    formats.push_back(format);
     inputs.push_back(std::move(bytes));
   }
   std::optional<DecodedTable> decoded;
@@ -219,27 +239,129 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
   FilingKey key;
   char result[kCs4FigResultSize];
   std::uint64_t read = 0, done = 0, skipped = 0, unreadable = 0;
+
+  // The heading, key and number of a readable record, into its row.
+  auto compute = [&](Row& row, const marc::Record& record, marc::Charset charset) {
+    for (const std::string& w : record.warnings) AddMessage(row.message, w);
+    if (const marc::Field* control = record.Find("001")) row.control = std::string(control->data);
+    const marc::Heading heading = marc::ChooseHeading(record, charset, decoder, source);
+    for (const std::string& w : heading.warnings) AddMessage(row.message, w);
+    row.tag = heading.tag;
+    row.heading = heading.text;
+    if (heading.tag.empty()) {
+      ++skipped;
+      row.status = "no-heading";
+      AddMessage(row.message, source ? "the record has no " + source->tag + " $" + std::string(1, source->code)
+                                     : std::string("the record has no 100, 110, 111, 130 or 245 $a"));
+      return;
+    }
+    const cutter::text::EngineText engine = cutter::text::ToEngineBytes(heading.text);
+    const std::size_t keyLength = MakeFilingKey(engine.bytes.c_str(), key);
+    row.key.assign(key, keyLength);
+    if (heading.invalid > 0 || engine.invalidSequences > 0) {
+      ++skipped;
+      row.status = "bad-text";
+      AddMessage(row.message, "the heading holds bytes that cannot be decoded");
+      return;
+    }
+    if (!Fileable(engine.bytes)) {
+      ++skipped;
+      row.status = "no-latin-letter";
+      AddMessage(row.message, "the heading holds no Latin letter or digit");
+      return;
+    }
+    row.cutter.assign(result, LookupText(table, key, decoded->Find(key), result));
+    if (workMark && !heading.title.empty()) {
+      FilingKey titleKey;
+      MakeFilingKey(cutter::text::ToEngineBytes(heading.title).bytes.c_str(), titleKey);
+      for (const char* c = titleKey; *c != '\0'; ++c) {
+        if (*c >= 'A' && *c <= 'Z') {
+          row.cutter += static_cast<char>(*c - 'A' + 'a');
+          break;
+        }
+      }
+    }
+    ++done;
+    row.status = "ok";
+  };
+  auto said = [&](Row& row, marc::Splice splice) {
+    switch (splice) {
+      case marc::Splice::kAdded:
+        AddMessage(row.message, fieldTag + " $b added");
+        break;
+      case marc::Splice::kReplaced:
+        AddMessage(row.message, fieldTag + " replaced");
+        break;
+      case marc::Splice::kKept:
+        AddMessage(row.message, "the record has a " + fieldTag + ", which is kept (--replace replaces it)");
+        break;
+      case marc::Splice::kTooLong:
+        AddMessage(row.message, "the new field would take the record past 99,999 bytes: written as it was");
+        break;
+      case marc::Splice::kUnreadableDirectory:
+        AddMessage(row.message, "its directory has entries that cannot be read: written as it was");
+        break;
+    }
+  };
+
   std::string written;  // the output file's bytes, when --write is given
   std::string spliced;
   for (std::size_t f = 0; f < inputs.size() && !report.Out().Failed(); ++f) {
     const std::string_view data(reinterpret_cast<const char*>(inputs[f].data()), inputs[f].size());
-    marc::Splitter splitter(data);
+    const std::string fileName = args.operands[f] == "-" ? std::string() : args.operands[f];
     std::uint64_t number = 0;
     std::size_t copied = 0;  // the input's bytes up to here are in written
     // Every byte of the input goes out: between records as it stands, each
     // record as it stands or with its new field.
-    auto emit = [&](const marc::RawRecord& raw, std::string_view record) {
+    auto emit = [&](std::uint64_t offset, std::uint64_t end, std::string_view record) {
       if (!writePath) return;
-      written.append(data.substr(copied, raw.offset - copied));
+      written.append(data.substr(copied, static_cast<std::size_t>(offset) - copied));
       written.append(record);
-      copied = raw.offset + raw.bytes.size();
+      copied = static_cast<std::size_t>(end);
     };
-    for (marc::RawRecord raw; splitter.Next(raw);) {
+    auto start = [&](std::uint64_t offset) {
       ++read;
       Row row;
-      row.file = args.operands[f] == "-" ? std::string() : args.operands[f];
+      row.file = fileName;
       row.record = ++number;
-      row.offset = raw.offset;
+      row.offset = offset;
+      return row;
+    };
+    if (formats[f] == InputFormat::kMarcXml) {
+      const marc::XmlFile xml = marc::ReadMarcXml(data);
+      for (const marc::XmlRecord& r : xml.records) {
+        Row row = start(r.offset);
+        if (!r.problem.empty()) {
+          ++unreadable;
+          row.status = "unreadable";
+          AddMessage(row.message, r.problem);
+        } else {
+          compute(row, r.record, forced ? *forced : marc::Charset::kUtf8);
+        }
+        if (writePath && row.status == "ok") {
+          said(row, marc::AddXmlField(data, r, fieldTag, 'b', row.cutter, replace, spliced));
+          emit(r.offset, r.end, spliced);
+        } else {
+          emit(r.offset, r.end, data.substr(static_cast<std::size_t>(r.offset), static_cast<std::size_t>(r.end - r.offset)));
+        }
+        report.Put(row);
+      }
+      if (!xml.problem.empty()) {
+        // The text after the last whole record is not well-formed XML.
+        Row row = start(copied);
+        ++unreadable;
+        row.status = "unreadable";
+        AddMessage(row.message, "the XML is not well formed: " + xml.problem);
+        if (writePath) AddMessage(row.message, "the rest of the file is copied as it was");
+        report.Put(row);
+      }
+      if (writePath) written.append(data.substr(copied));
+      continue;
+    }
+    marc::Splitter splitter(data);
+    for (marc::RawRecord raw; splitter.Next(raw);) {
+      Row row = start(raw.offset);
+      const std::uint64_t end = raw.offset + raw.bytes.size();
       AddMessage(row.message, raw.warning);
       marc::Record record;
       std::optional<std::string> problem =
@@ -250,78 +372,19 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
         row.status = "unreadable";
         AddMessage(row.message, *problem);
         if (writePath) AddMessage(row.message, "copied as it was");
-        emit(raw, raw.bytes);
+        emit(raw.offset, end, raw.bytes);
         report.Put(row);
         continue;
       }
-      for (const std::string& w : record.warnings) AddMessage(row.message, w);
-      if (const marc::Field* control = record.Find("001")) row.control = std::string(control->data);
       std::string charsetWarning;
       const marc::Charset charset = forced ? *forced : marc::DetectCharset(record, raw.bytes, charsetWarning);
       AddMessage(row.message, charsetWarning);
-      const marc::Heading heading = marc::ChooseHeading(record, charset, decoder, source);
-      for (const std::string& w : heading.warnings) AddMessage(row.message, w);
-      row.tag = heading.tag;
-      row.heading = heading.text;
-      if (heading.tag.empty()) {
-        ++skipped;
-        row.status = "no-heading";
-        AddMessage(row.message, source ? "the record has no " + source->tag + " $" + std::string(1, source->code)
-                                       : std::string("the record has no 100, 110, 111, 130 or 245 $a"));
-        emit(raw, raw.bytes);
-        report.Put(row);
-        continue;
-      }
-      const cutter::text::EngineText engine = cutter::text::ToEngineBytes(heading.text);
-      const std::size_t keyLength = MakeFilingKey(engine.bytes.c_str(), key);
-      row.key.assign(key, keyLength);
-      const bool latin = Fileable(engine.bytes);
-      if (heading.invalid > 0 || engine.invalidSequences > 0) {
-        ++skipped;
-        row.status = "bad-text";
-        AddMessage(row.message, "the heading holds bytes that cannot be decoded");
-      } else if (!latin) {
-        ++skipped;
-        row.status = "no-latin-letter";
-        AddMessage(row.message, "the heading holds no Latin letter or digit");
-      } else {
-        const std::size_t n = LookupText(table, key, decoded->Find(key), result);
-        row.cutter.assign(result, n);
-        if (workMark && !heading.title.empty()) {
-          FilingKey titleKey;
-          MakeFilingKey(cutter::text::ToEngineBytes(heading.title).bytes.c_str(), titleKey);
-          for (const char* c = titleKey; *c != '\0'; ++c) {
-            if (*c >= 'A' && *c <= 'Z') {
-              row.cutter += static_cast<char>(*c - 'A' + 'a');
-              break;
-            }
-          }
-        }
-        ++done;
-        row.status = "ok";
-      }
+      compute(row, record, charset);
       if (writePath && row.status == "ok") {
-        const std::string fieldData = std::string("  \x1F" "b") + row.cutter;
-        switch (marc::AddField(raw.bytes, fieldTag, fieldData, replace, spliced)) {
-          case marc::Splice::kAdded:
-            AddMessage(row.message, fieldTag + " $b added");
-            break;
-          case marc::Splice::kReplaced:
-            AddMessage(row.message, fieldTag + " replaced");
-            break;
-          case marc::Splice::kKept:
-            AddMessage(row.message, "the record has a " + fieldTag + ", which is kept (--replace replaces it)");
-            break;
-          case marc::Splice::kTooLong:
-            AddMessage(row.message, "the new field would take the record past 99,999 bytes: written as it was");
-            break;
-          case marc::Splice::kUnreadableDirectory:
-            AddMessage(row.message, "its directory has entries that cannot be read: written as it was");
-            break;
-        }
-        emit(raw, spliced);
+        said(row, marc::AddField(raw.bytes, fieldTag, std::string("  \x1F" "b") + row.cutter, replace, spliced));
+        emit(raw.offset, end, spliced);
       } else {
-        emit(raw, raw.bytes);
+        emit(raw.offset, end, raw.bytes);
       }
       report.Put(row);
     }
