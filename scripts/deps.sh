@@ -5,7 +5,7 @@
 set -euo pipefail
 
 declare -A groups=(
-  [build]="cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libxtst-dev libxdamage-dev libyaz-dev yaz
+  [build]="cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libxtst-dev libxdamage-dev libyaz-dev yaz libexpat1-dev
            libgtest-dev libgmock-dev libbenchmark-dev
            libutf8proc-dev qt6-base-dev qt6-svg-dev
            dpkg-dev desktop-file-utils appstream man-db lintian"

@@ -31,7 +31,9 @@ ctest --preset fuzz
 seconds="${FUZZ_SECONDS:-60}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-for target in fuzz_filing_key fuzz_lookup; do
+targets="fuzz_filing_key fuzz_lookup"
+[ -x build/fuzz/bin/fuzz_marc ] && targets="$targets fuzz_marc"
+for target in $targets; do
   mkdir -p "$work/$target"
   cp fuzz/corpus/$target/* "$work/$target/"
   echo "-- $target for ${seconds}s"

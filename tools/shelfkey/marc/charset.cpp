@@ -4,6 +4,8 @@
 
 #include "utf8.h"
 
+#include <cstring>
+
 namespace shelfkey::marc {
 namespace {
 
@@ -11,6 +13,29 @@ namespace {
 // and joiners (0x88, 0x89, 0x8D, 0x8E), 0xA0 and 0xFF.
 bool UnusedInMarc8(unsigned char c) {
   return (c >= 0x80 && c <= 0x87) || (c >= 0x8A && c <= 0x8C) || (c >= 0x8F && c <= 0xA0) || c == 0xFF;
+}
+
+// The length of the MARC-8 escape sequence at the start of text (which
+// begins with ESC), or 0 when it is not one that MARC-8 defines. Only these
+// reach the converter, which does not cope with others.
+std::size_t EscapeLength(std::string_view text) {
+  auto finalOf = [](char c, bool multibyte) {
+    return multibyte ? c == '1' : std::strchr("BE23456NQSbgps", c) != nullptr && c != '\0';
+  };
+  if (text.size() < 2) return 0;
+  const char c = text[1];
+  if (c == 'g' || c == 'b' || c == 'p' || c == 's') return 2;  // Greek symbols, subscripts, superscripts, ASCII
+  std::size_t at = 1;
+  bool multibyte = false;
+  if (text[at] == '$') {
+    multibyte = true;
+    ++at;
+    if (at < text.size() && (text[at] == '1')) return at + 1;  // ESC $ 1: CJK into G0
+  }
+  if (at >= text.size() || std::strchr("(,)-", text[at]) == nullptr || text[at] == '\0') return 0;
+  ++at;
+  if (at + 1 < text.size() && text[at] == '!' && text[at + 1] == 'E') return at + 2;  // extended Latin
+  return at < text.size() && finalOf(text[at], multibyte) ? at + 1 : 0;
 }
 
 }  // namespace
@@ -60,10 +85,26 @@ std::string TextDecoder::ToUtf8(std::string_view text, Charset charset, std::siz
     invalid += bad;
     return out;
   }
+  // An escape that MARC-8 does not define is left out.
+  std::string clean;
+  clean.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\x1B') {
+      clean += text[i];
+      continue;
+    }
+    const std::size_t n = EscapeLength(text.substr(i));
+    if (n == 0) {
+      ++invalid;
+      continue;
+    }
+    clean.append(text.substr(i, n));
+    i += n - 1;
+  }
   // At most four bytes of UTF-8 for each byte, and room for what a flush writes.
-  std::string out(text.size() * 4 + 16, '\0');
-  char* in = const_cast<char*>(text.data());
-  std::size_t inLeft = text.size();
+  std::string out(clean.size() * 4 + 16, '\0');
+  char* in = clean.data();
+  std::size_t inLeft = clean.size();
   char* o = out.data();
   std::size_t outLeft = out.size();
   while (inLeft > 0) {

@@ -53,6 +53,12 @@ class Reader {
   std::uint64_t AfterHere() const { return Here() + static_cast<std::uint64_t>(XML_GetCurrentByteCount(parser_)); }
 
   void OnStart(std::string_view name, const char** attributes) {
+    if (name == "record" && inRecord_) {
+      // Not MARCXML: the outer record is reported, the inner one is part of it.
+      file_.records.back().problem = "a record inside a record";
+      ++nested_;
+      return;
+    }
     if (name == "record") {
       inRecord_ = true;
       file_.records.emplace_back();
@@ -97,6 +103,10 @@ class Reader {
   void OnEnd(std::string_view name) {
     if (!inRecord_) return;
     XmlRecord& r = file_.records.back();
+    if (name == "record" && nested_ > 0) {
+      --nested_;
+      return;
+    }
     if (name == "record") {
       r.closeTag = Here();
       r.end = AfterHere();
@@ -138,6 +148,7 @@ class Reader {
   bool inRecord_ = false, inDataField_ = false, collecting_ = false;
   std::string text_buffer_, tag_, field_, leader_;
   std::uint64_t fieldStart_ = 0;
+  int nested_ = 0;  // records opened inside the current one
   std::vector<std::string> tags_, fields_;
 };
 

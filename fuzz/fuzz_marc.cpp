@@ -1,0 +1,57 @@
+// Any bytes as a MARC file, ISO 2709 and MARCXML: the reader never reads
+// outside the bytes, accounts for every byte, and a record that takes a new
+// field reads back as the same record with exactly that field.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "charset.h"
+#include "heading.h"
+#include "iso2709.h"
+#include "marcxml.h"
+
+using namespace shelfkey::marc;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  static TextDecoder decoder;
+  Splitter splitter(bytes);
+  std::size_t covered = 0;
+  for (RawRecord raw; splitter.Next(raw);) {
+    if (raw.offset < covered || raw.offset + raw.bytes.size() > size) std::abort();
+    covered = raw.offset + raw.bytes.size();
+    Record record;
+    if (ParseRecord(raw.bytes, record)) continue;
+    std::string warning;
+    const Charset charset = DetectCharset(record, raw.bytes, warning);
+    ChooseHeading(record, charset, decoder);
+    std::string out;
+    if (AddField(raw.bytes, "092", "  \x1F" "bX1", false, out) == Splice::kAdded) {
+      Record again;
+      if (ParseRecord(out, again)) std::abort();
+      std::size_t added = 0;
+      for (const Field& f : again.fields) added += f.tag == "092" && f.data == "  \x1F" "bX1";
+      if (added != 1) std::abort();
+      // A record read without a warning keeps every field, byte for byte.
+      if (record.warnings.empty()) {
+        if (again.fields.size() != record.fields.size() + 1) std::abort();
+        std::size_t j = 0;
+        for (const Field& f : again.fields) {
+          if (f.tag == "092" && f.data == "  \x1F" "bX1") continue;
+          if (f.tag != record.fields[j].tag || f.data != record.fields[j].data) std::abort();
+          ++j;
+        }
+      }
+    }
+  }
+  const XmlFile xml = ReadMarcXml(bytes);
+  for (const XmlRecord& r : xml.records) {
+    if (r.offset > r.end || r.end > size) std::abort();
+    if (!r.problem.empty()) continue;
+    ChooseHeading(r.record, Charset::kUtf8, decoder);
+    std::string out;
+    AddXmlField(bytes, r, "092", 'b', "X1", true, out);
+  }
+  return 0;
+}
