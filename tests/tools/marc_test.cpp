@@ -52,7 +52,9 @@ TEST(MarcSplitter, EveryRecordIsFoundWhateverLiesAroundIt) {
 
 TEST(MarcRecord, FieldsSubfieldsAndIndicators) {
   Record r;
-  ASSERT_FALSE(ParseRecord(MakeRecord({{"001", "ocm123"}, {"100", "1 $aSmith, John,$d1900-"}, {"245", "14$aThe hobbit"}}), r));
+  // A record's fields point into its bytes, which must outlive them.
+  const std::string bytes = MakeRecord({{"001", "ocm123"}, {"100", "1 $aSmith, John,$d1900-"}, {"245", "14$aThe hobbit"}});
+  ASSERT_FALSE(ParseRecord(bytes, r));
   ASSERT_EQ(r.fields.size(), 3u);
   EXPECT_TRUE(r.fields[0].IsControl());
   EXPECT_EQ(r.fields[0].data, "ocm123");
@@ -158,7 +160,8 @@ TEST(MarcHeading, ChosenAsCataloguersChooseIt) {
   TextDecoder decoder;
   for (const Case& c : cases) {
     Record r;
-    ASSERT_FALSE(ParseRecord(MakeRecord(c.fields, 'a'), r));
+    const std::string bytes = MakeRecord(c.fields, 'a');
+    ASSERT_FALSE(ParseRecord(bytes, r));
     const Heading h = ChooseHeading(r, Charset::kUtf8, decoder);
     EXPECT_EQ(h.tag, c.tag) << c.text;
     EXPECT_EQ(h.text, c.text);
@@ -167,7 +170,8 @@ TEST(MarcHeading, ChosenAsCataloguersChooseIt) {
   }
   // Another field on request: a biography files under its subject.
   Record r;
-  ASSERT_FALSE(ParseRecord(MakeRecord({{"100", "1 $aBoswell, James"}, {"600", "10$aJohnson, Samuel,$d1709-1784"}}, 'a'), r));
+  const std::string biography = MakeRecord({{"100", "1 $aBoswell, James"}, {"600", "10$aJohnson, Samuel,$d1709-1784"}}, 'a');
+  ASSERT_FALSE(ParseRecord(biography, r));
   EXPECT_EQ(ChooseHeading(r, Charset::kUtf8, decoder, ParseHeadingSource("600$a")).text, "Johnson, Samuel,");
   for (const char* bad : {"600", "600a", "60$a", "001$a", "600$ab"}) EXPECT_FALSE(ParseHeadingSource(bad)) << bad;
 }
