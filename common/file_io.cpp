@@ -137,61 +137,91 @@ std::string FollowLinks(const std::string& path) {
   return current;
 }
 
-std::optional<std::string> ReplaceFile(const std::string& path, std::string_view bytes,
-                                       const ReplaceOptions& options) {
-  const std::string target = FollowLinks(path);
-  struct stat st {};
-  const bool exists = ::stat(target.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) {
-    return "'" + path + "' is " + KindOf(st.st_mode) + ", not a regular file: it is left as it is";
-  }
-  const std::string verb = exists ? "cannot replace '" : "cannot create '";
-  const std::string folder = FolderOf(target);
-  const std::string name = NameOf(target);
-  RemoveStaleTemps(folder, name);
+FileReplacement::FileReplacement(std::string path) : path_(std::move(path)) {}
 
-  std::string temp = folder + "/" + TempPrefix(name) + "XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    const int error = errno;
-    if (options.inPlaceFallback && exists && ::access(target.c_str(), W_OK) == 0) {
-      return RewriteInPlace(target, path, bytes);
-    }
-    return verb + path + "': " + Reason(error);
+FileReplacement::~FileReplacement() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    ::unlink(temp_.c_str());
+  }
+}
+
+std::optional<std::string> FileReplacement::Begin() {
+  target_ = FollowLinks(path_);
+  struct stat st {};
+  exists_ = ::stat(target_.c_str(), &st) == 0;
+  if (exists_ && !S_ISREG(st.st_mode)) {
+    return "'" + path_ + "' is " + KindOf(st.st_mode) + ", not a regular file: it is left as it is";
+  }
+  const std::string folder = FolderOf(target_);
+  const std::string name = NameOf(target_);
+  RemoveStaleTemps(folder, name);
+  temp_ = folder + "/" + TempPrefix(name) + "XXXXXX";
+  fd_ = ::mkstemp(temp_.data());
+  if (fd_ < 0) {
+    noTemporary_ = true;
+    return Verb() + Reason(errno);
   }
   // Held while writing, so that nobody takes the file for a stale one.
-  ::flock(fd, LOCK_EX);
+  ::flock(fd_, LOCK_EX);
   mode_t mode;
-  if (exists) {
+  if (exists_) {
     // Owner first: a change of owner may clear the set-id bits.
-    if (::fchown(fd, st.st_uid, st.st_gid) != 0) { /* keep the process's own */ }
+    if (::fchown(fd_, st.st_uid, st.st_gid) != 0) { /* keep the process's own */ }
     mode = st.st_mode & 07777;
   } else {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     mode = 0666 & ~mask;
   }
-  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  int error = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
+  if (::fchmod(fd_, mode) != 0) error_ = errno;
+  return std::nullopt;
+}
+
+bool FileReplacement::Write(std::string_view bytes) {
+  if (fd_ < 0 || error_ != 0) return false;
+  if (!WriteAll(fd_, bytes)) error_ = errno;
+  return error_ == 0;
+}
+
+std::optional<std::string> FileReplacement::Commit() {
+  if (fd_ < 0) return Verb() + "it was not begun";
+  if (error_ == 0 && ::fsync(fd_) != 0) error_ = errno;
+  if (::close(fd_) != 0 && error_ == 0) error_ = errno;
+  fd_ = -1;
+  if (error_ != 0) {
+    ::unlink(temp_.c_str());
+    return "cannot write '" + path_ + "': " + Reason(error_);
   }
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return "cannot write '" + path + "': " + Reason(error);
-  }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    error = errno;
-    ::unlink(temp.c_str());
-    return verb + path + "': " + Reason(error);
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temp_.c_str());
+    return Verb() + Reason(error);
   }
   // The rename itself reaches the disk with the folder.
-  if (const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
+  if (const int dirFd = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
     ::fsync(dirFd);
     ::close(dirFd);
   }
   return std::nullopt;
+}
+
+std::string FileReplacement::Verb() const {
+  return (exists_ ? "cannot replace '" : "cannot create '") + path_ + "': ";
+}
+
+std::optional<std::string> ReplaceFile(const std::string& path, std::string_view bytes,
+                                       const ReplaceOptions& options) {
+  FileReplacement replacement(path);
+  if (auto problem = replacement.Begin()) {
+    if (options.inPlaceFallback && replacement.NoTemporary() && replacement.Exists() &&
+        ::access(replacement.Target().c_str(), W_OK) == 0) {
+      return RewriteInPlace(replacement.Target(), path, bytes);
+    }
+    return problem;
+  }
+  replacement.Write(bytes);
+  return replacement.Commit();
 }
 
 }  // namespace cutter::files

@@ -44,6 +44,36 @@ struct ReplaceOptions {
 std::optional<std::string> ReplaceFile(const std::string& path, std::string_view bytes,
                                        const ReplaceOptions& options = {});
 
+// The same replacement, written in pieces: Begin makes the temporary file
+// (or says why it cannot), Write appends to it, and Commit syncs it and
+// renames it over the file. A replacement that is never committed removes
+// its temporary file and leaves the file as it was.
+class FileReplacement {
+ public:
+  explicit FileReplacement(std::string path);
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  std::optional<std::string> Begin();
+  // False once a write has failed; Commit then says why.
+  bool Write(std::string_view bytes);
+  std::optional<std::string> Commit();
+
+  // After Begin: the file that a link led to, whether it existed, and
+  // whether Begin failed because no temporary file could be made beside it.
+  const std::string& Target() const { return target_; }
+  bool Exists() const { return exists_; }
+  bool NoTemporary() const { return noTemporary_; }
+
+ private:
+  std::string Verb() const;
+  std::string path_, target_, temp_;
+  bool exists_ = false, noTemporary_ = false;
+  int fd_ = -1;
+  int error_ = 0;
+};
+
 // The folder of a path, without its trailing separator ("." for a bare name).
 std::string FolderOf(const std::string& path);
 

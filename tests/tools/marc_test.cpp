@@ -50,6 +50,40 @@ TEST(MarcSplitter, EveryRecordIsFoundWhateverLiesAroundIt) {
   EXPECT_TRUE(Split("\n\n\x1A").empty());
 }
 
+// Read a block at a time from a stream, the same records as from memory:
+// records across the blocks' edges, gaps, a long record, a cut-off end.
+TEST(MarcSplitter, AStreamGivesWhatMemoryGives) {
+  std::string file;
+  for (int i = 0; file.size() < 3u * 1024 * 1024; ++i) {
+    file += MakeRecord({{"001", std::to_string(i)}, {"245", "10$a" + std::string(static_cast<std::size_t>(i % 700), 'x')}});
+    if (i % 97 == 0) file += "\r\n";
+    if (i == 500) file += MakeRecord({{"500", "  $a" + std::string(150000, 'y')}});
+  }
+  file += "\n" + MakeRecord({{"001", "last"}}).substr(0, 40);
+  std::FILE* stream = std::tmpfile();
+  std::fwrite(file.data(), 1, file.size(), stream);
+  std::rewind(stream);
+  std::string start(100, '\0');
+  start.resize(std::fread(start.data(), 1, start.size(), stream));
+  StreamSplitter fromStream(stream, start);
+  Splitter fromMemory(file);
+  std::size_t count = 0;
+  for (RawRecord a, b; fromMemory.Next(a);) {
+    ASSERT_TRUE(fromStream.Next(b)) << count;
+    ASSERT_EQ(a.offset, b.offset) << count;
+    ASSERT_EQ(a.bytes, b.bytes) << count;
+    ASSERT_EQ(a.gap, b.gap) << count;
+    ASSERT_EQ(a.warning, b.warning) << count;
+    ASSERT_EQ(a.complete, b.complete) << count;
+    ++count;
+  }
+  RawRecord b;
+  EXPECT_FALSE(fromStream.Next(b));
+  EXPECT_EQ(fromStream.Error(), 0);
+  EXPECT_GT(count, 5000u);
+  std::fclose(stream);
+}
+
 TEST(MarcRecord, FieldsSubfieldsAndIndicators) {
   Record r;
   // A record's fields point into its bytes, which must outlive them.

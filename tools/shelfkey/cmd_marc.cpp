@@ -1,7 +1,11 @@
 // shelfkey marc: the Cutter number of each record of ISO 2709 (MARC 21)
 // files, reported a line per record.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,7 +17,6 @@
 #include "cutter_number.h"
 #include "engine_text.h"
 #include "file_io.h"
-#include "files.h"
 #include "filing_key.h"
 #include "heading.h"
 #include "iso2709.h"
@@ -203,35 +206,65 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
     }
   }
 
-  // Every file is read, and the table checked, before any output.
-  std::vector<std::vector<unsigned char>> inputs;
-  std::vector<InputFormat> formats;
+  // Every file is opened, its format told from its first bytes, and the
+  // table checked, before any output. ISO 2709 is then read a block at a
+  // time; MARCXML is read whole.
+  struct Input {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file{nullptr, nullptr};
+    std::string start;  // the bytes read to tell the format
+    InputFormat format = InputFormat::kIso2709;
+  };
+  std::vector<Input> inputs;
   for (const std::string& name : args.operands) {
-    std::vector<unsigned char> bytes;
-    std::string error;
-    bool missing = false;
-    if (!ReadWholeFile(name, io.in, bytes, error, missing)) {
-      std::fprintf(io.err, "shelfkey %s: %s\n", command, error.c_str());
-      return missing ? kExitNoInput : kExitIoError;
+    Input in;
+    std::FILE* f = name == "-" ? io.in : std::fopen(name.c_str(), "rb");
+    if (f == nullptr) {
+      std::fprintf(io.err, "shelfkey %s: cannot open '%s': %s\n", command, name.c_str(), std::strerror(errno));
+      return kExitNoInput;
     }
-    std::size_t first = 0;
-    while (first < bytes.size() && (bytes[first] == ' ' || bytes[first] == '\n' || bytes[first] == '\r' ||
-                                    bytes[first] == '\t' || bytes[first] == 0xEF || bytes[first] == 0xBB ||
-                                    bytes[first] == 0xBF)) {
-      ++first;
+    in.file = {f, name == "-" ? +[](std::FILE*) { return 0; } : +[](std::FILE* g) { return std::fclose(g); }};
+    if (struct stat st {}; fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+      std::fprintf(io.err, "shelfkey %s: cannot read '%s': %s\n", command, name.c_str(), std::strerror(EISDIR));
+      return kExitNoInput;
     }
-    InputFormat format = first < bytes.size() && bytes[first] == '<' ? InputFormat::kMarcXml : InputFormat::kIso2709;
-    if (input) format = *input;
-    if (format == InputFormat::kIso2709 && first < bytes.size() && (bytes[first] == '{' || bytes[first] == '[')) {
+    in.start.resize(4096);
+    in.start.resize(std::fread(in.start.data(), 1, in.start.size(), f));
+    if (std::ferror(f)) {
+      std::fprintf(io.err, "shelfkey %s: cannot read '%s': %s\n", command, name.c_str(), std::strerror(errno));
+      return kExitIoError;
+    }
+    const std::size_t first = in.start.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
+    const char lead = first == std::string::npos ? '\0' : in.start[first];
+    in.format = lead == '<' ? InputFormat::kMarcXml : InputFormat::kIso2709;
+    if (input) in.format = *input;
+    if (in.format == InputFormat::kIso2709 && (lead == '{' || lead == '[')) {
       std::fprintf(io.err, "shelfkey %s: '%s' looks like MARC-in-JSON, which this version does not read; "
                    "use ISO 2709 or MARCXML\n", command, name.c_str());
       return kExitDataError;
     }
-    formats.push_back(format);
-    inputs.push_back(std::move(bytes));
+    inputs.push_back(std::move(in));
   }
   std::optional<DecodedTable> decoded;
   if (int status = LoadTable(args.Value("index"), table, io, command, decoded); status != kExitOk) return status;
+
+  // The output file, made beside its place and renamed into it when complete.
+  std::optional<cutter::files::FileReplacement> output;
+  if (writePath) {
+    output.emplace(*writePath);
+    if (auto failure = output->Begin()) {
+      std::fprintf(io.err, "shelfkey %s: %s\n", command, failure->c_str());
+      return kExitCantCreate;
+    }
+  }
+  std::string pending;  // written in blocks
+  auto write = [&](std::string_view bytes) {
+    if (!output) return;
+    pending.append(bytes);
+    if (pending.size() >= (1u << 20)) {
+      output->Write(pending);
+      pending.clear();
+    }
+  };
 
   const bool workMark = args.Has("work-mark");
   Report report(io.out, args.Has("json"));
@@ -304,21 +337,12 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
     }
   };
 
-  std::string written;  // the output file's bytes, when --write is given
   std::string spliced;
+  int readError = 0;
   for (std::size_t f = 0; f < inputs.size() && !report.Out().Failed(); ++f) {
-    const std::string_view data(reinterpret_cast<const char*>(inputs[f].data()), inputs[f].size());
+    Input& in = inputs[f];
     const std::string fileName = args.operands[f] == "-" ? std::string() : args.operands[f];
     std::uint64_t number = 0;
-    std::size_t copied = 0;  // the input's bytes up to here are in written
-    // Every byte of the input goes out: between records as it stands, each
-    // record as it stands or with its new field.
-    auto emit = [&](std::uint64_t offset, std::uint64_t end, std::string_view record) {
-      if (!writePath) return;
-      written.append(data.substr(copied, static_cast<std::size_t>(offset) - copied));
-      written.append(record);
-      copied = static_cast<std::size_t>(end);
-    };
     auto start = [&](std::uint64_t offset) {
       ++read;
       Row row;
@@ -327,7 +351,17 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
       row.offset = offset;
       return row;
     };
-    if (formats[f] == InputFormat::kMarcXml) {
+    if (in.format == InputFormat::kMarcXml) {
+      std::vector<unsigned char> rest;
+      const cutter::files::ReadResult got = cutter::files::ReadWholeStream(in.file.get(), rest);
+      if (got.status != cutter::files::ReadStatus::kOk) {
+        readError = got.error;
+        break;
+      }
+      const std::string text = in.start + std::string(rest.begin(), rest.end());
+      std::vector<unsigned char>().swap(rest);
+      const std::string_view data(text);
+      std::size_t copied = 0;  // every byte of the input goes out
       const marc::XmlFile xml = marc::ReadMarcXml(data);
       for (const marc::XmlRecord& r : xml.records) {
         Row row = start(r.offset);
@@ -338,12 +372,14 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
         } else {
           compute(row, r.record, forced ? *forced : marc::Charset::kUtf8);
         }
-        if (writePath && row.status == "ok") {
+        write(data.substr(copied, static_cast<std::size_t>(r.offset) - copied));
+        if (output && row.status == "ok") {
           said(row, marc::AddXmlField(data, r, fieldTag, 'b', row.cutter, replace, spliced));
-          emit(r.offset, r.end, spliced);
+          write(spliced);
         } else {
-          emit(r.offset, r.end, data.substr(static_cast<std::size_t>(r.offset), static_cast<std::size_t>(r.end - r.offset)));
+          write(data.substr(static_cast<std::size_t>(r.offset), static_cast<std::size_t>(r.end - r.offset)));
         }
+        copied = static_cast<std::size_t>(r.end);
         report.Put(row);
       }
       if (!xml.problem.empty()) {
@@ -352,16 +388,16 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
         ++unreadable;
         row.status = "unreadable";
         AddMessage(row.message, "the XML is not well formed: " + xml.problem);
-        if (writePath) AddMessage(row.message, "the rest of the file is copied as it was");
+        if (output) AddMessage(row.message, "the rest of the file is copied as it was");
         report.Put(row);
       }
-      if (writePath) written.append(data.substr(copied));
+      write(data.substr(copied));
       continue;
     }
-    marc::Splitter splitter(data);
+    marc::StreamSplitter splitter(in.file.get(), std::move(in.start));
     for (marc::RawRecord raw; splitter.Next(raw);) {
       Row row = start(raw.offset);
-      const std::uint64_t end = raw.offset + raw.bytes.size();
+      write(raw.gap);
       AddMessage(row.message, raw.warning);
       marc::Record record;
       std::optional<std::string> problem =
@@ -371,8 +407,8 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
         ++unreadable;
         row.status = "unreadable";
         AddMessage(row.message, *problem);
-        if (writePath) AddMessage(row.message, "copied as it was");
-        emit(raw.offset, end, raw.bytes);
+        if (output) AddMessage(row.message, "copied as it was");
+        write(raw.bytes);
         report.Put(row);
         continue;
       }
@@ -380,20 +416,29 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
       const marc::Charset charset = forced ? *forced : marc::DetectCharset(record, raw.bytes, charsetWarning);
       AddMessage(row.message, charsetWarning);
       compute(row, record, charset);
-      if (writePath && row.status == "ok") {
+      if (output && row.status == "ok") {
         said(row, marc::AddField(raw.bytes, fieldTag, std::string("  \x1F" "b") + row.cutter, replace, spliced));
-        emit(raw.offset, end, spliced);
+        write(spliced);
       } else {
-        emit(raw.offset, end, raw.bytes);
+        write(raw.bytes);
       }
       report.Put(row);
     }
-    if (writePath) written.append(data.substr(copied));
+    write(splitter.Trailing());
+    if (splitter.Error() != 0) {
+      readError = splitter.Error();
+      break;
+    }
   }
   report.Out().Flush();
-  if (writePath && !report.Out().Failed()) {
-    // Written whole to a temporary file, then renamed into place.
-    if (auto failure = cutter::files::ReplaceFile(*writePath, written)) {
+  if (readError != 0) {
+    // The output file, which would lack the rest, is not put in place.
+    std::fprintf(io.err, "shelfkey %s: cannot read the input: %s\n", command, std::strerror(readError));
+    return kExitIoError;
+  }
+  if (output && !report.Out().Failed()) {
+    output->Write(pending);
+    if (auto failure = output->Commit()) {
       std::fprintf(io.err, "shelfkey %s: %s\n", command, failure->c_str());
       return kExitCantCreate;
     }

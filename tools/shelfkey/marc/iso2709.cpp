@@ -1,5 +1,7 @@
 #include "iso2709.h"
 
+#include <cerrno>
+
 namespace shelfkey::marc {
 namespace {
 
@@ -15,12 +17,29 @@ bool Digits(std::string_view text, std::size_t& value) {
 
 bool Stray(char c) { return c == '\n' || c == '\r' || c == '\x1A' || c == '\0' || c == ' ' || c == '\t'; }
 
+// A record's length against its leader's.
+void CheckLength(RawRecord& out) {
+  std::size_t length = 0;
+  if (!out.complete) return;
+  if (out.bytes.size() < 5 || !Digits(out.bytes.substr(0, 5), length)) {
+    out.warning = "the leader's record length is not a number";
+  } else if (length != out.bytes.size()) {
+    out.warning = "the leader says " + std::to_string(length) + " bytes, the record has " +
+                  std::to_string(out.bytes.size());
+  }
+}
+
 }  // namespace
 
 bool Splitter::Next(RawRecord& out) {
+  const std::size_t gapStart = pos_;
   while (pos_ < data_.size() && Stray(data_[pos_])) ++pos_;
-  if (pos_ >= data_.size()) return false;
+  if (pos_ >= data_.size()) {
+    trailing_ = data_.substr(gapStart);
+    return false;
+  }
   out = RawRecord{};
+  out.gap = data_.substr(gapStart, pos_ - gapStart);
   out.offset = pos_;
   const std::size_t end = data_.find(kRecordTerminator, pos_);
   if (end == std::string_view::npos) {
@@ -31,13 +50,59 @@ bool Splitter::Next(RawRecord& out) {
   }
   out.bytes = data_.substr(pos_, end + 1 - pos_);
   pos_ = end + 1;
-  std::size_t length = 0;
-  if (out.bytes.size() < 5 || !Digits(out.bytes.substr(0, 5), length)) {
-    out.warning = "the leader's record length is not a number";
-  } else if (length != out.bytes.size()) {
-    out.warning = "the leader says " + std::to_string(length) + " bytes, the record has " +
-                  std::to_string(out.bytes.size());
+  CheckLength(out);
+  return true;
+}
+
+bool StreamSplitter::Fill(std::size_t& dropped) {
+  dropped = pos_;
+  buffer_.erase(0, pos_);
+  bufferOffset_ += pos_;
+  pos_ = 0;
+  if (end_) return false;
+  const std::size_t had = buffer_.size();
+  buffer_.resize(had + kBlock);
+  const std::size_t got = std::fread(buffer_.data() + had, 1, kBlock, stream_);
+  buffer_.resize(had + got);
+  if (got == 0) {
+    end_ = true;
+    if (std::ferror(stream_)) error_ = errno != 0 ? errno : EIO;
+    return false;
   }
+  return true;
+}
+
+bool StreamSplitter::Next(RawRecord& out) {
+  gap_.clear();
+  std::size_t dropped = 0;
+  for (;;) {
+    while (pos_ < buffer_.size() && Stray(buffer_[pos_])) gap_ += buffer_[pos_++];
+    if (pos_ < buffer_.size()) break;
+    if (!Fill(dropped)) {
+      trailing_ = gap_;
+      return false;
+    }
+  }
+  std::size_t from = pos_;
+  std::size_t end;
+  while ((end = buffer_.find(kRecordTerminator, from)) == std::string::npos) {
+    from = buffer_.size();
+    if (!Fill(dropped)) break;
+    from -= dropped;
+  }
+  out = RawRecord{};
+  out.gap = gap_;
+  out.offset = bufferOffset_ + pos_;
+  const std::string_view all(buffer_);
+  if (end == std::string::npos) {
+    out.bytes = all.substr(pos_);
+    out.complete = false;
+    pos_ = buffer_.size();
+    return true;
+  }
+  out.bytes = all.substr(pos_, end + 1 - pos_);
+  pos_ = end + 1;
+  CheckLength(out);
   return true;
 }
 

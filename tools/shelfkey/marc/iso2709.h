@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@ inline constexpr std::size_t kLeaderSize = 24;
 
 // One record's bytes in a file.
 struct RawRecord {
+  std::string_view gap;       // the stray bytes between the record before and this one
   std::uint64_t offset = 0;   // of its first byte
   std::string_view bytes;     // through its terminator, or to the end of a file cut short
   std::string warning;        // an oddity that costs nothing, such as a wrong length in the leader
@@ -31,10 +33,39 @@ class Splitter {
  public:
   explicit Splitter(std::string_view data) : data_(data) {}
   bool Next(RawRecord& out);
+  // The stray bytes after the last record, once Next has returned false.
+  std::string_view Trailing() const { return trailing_; }
 
  private:
   std::string_view data_;
+  std::string_view trailing_;
   std::size_t pos_ = 0;
+};
+
+// The same over an open stream, read a block at a time, so that memory stays
+// the same whatever the file's size: a record's bytes (and its gap) are
+// valid until the next call of Next.
+class StreamSplitter {
+ public:
+  // start: bytes already read from the stream, which come first.
+  StreamSplitter(std::FILE* stream, std::string start) : stream_(stream), buffer_(std::move(start)) {}
+  bool Next(RawRecord& out);
+  std::string_view Trailing() const { return trailing_; }
+  // The errno of a failed read, or 0.
+  int Error() const { return error_; }
+
+ private:
+  // Reads another block; false at the end of the stream. Drops the bytes
+  // before pos_, so positions in the buffer move down by the returned count.
+  bool Fill(std::size_t& dropped);
+
+  static constexpr std::size_t kBlock = 1 << 20;
+  std::FILE* stream_;
+  std::string buffer_, gap_, trailing_;
+  std::uint64_t bufferOffset_ = 0;  // the file offset of buffer_[0]
+  std::size_t pos_ = 0;
+  bool end_ = false;
+  int error_ = 0;
 };
 
 struct Field {
