@@ -277,7 +277,7 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
   auto compute = [&](Row& row, const marc::Record& record, marc::Charset charset) {
     for (const std::string& w : record.warnings) AddMessage(row.message, w);
     if (const marc::Field* control = record.Find("001")) row.control = std::string(control->data);
-    const marc::Heading heading = marc::ChooseHeading(record, charset, decoder, source);
+    const marc::Heading heading = marc::ChooseHeading(record, charset, decoder, source, workMark);
     for (const std::string& w : heading.warnings) AddMessage(row.message, w);
     row.tag = heading.tag;
     row.heading = heading.text;
@@ -395,11 +395,11 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
       continue;
     }
     marc::StreamSplitter splitter(in.file.get(), std::move(in.start));
+    marc::Record record;  // reused, with its room
     for (marc::RawRecord raw; splitter.Next(raw);) {
       Row row = start(raw.offset);
       write(raw.gap);
       AddMessage(row.message, raw.warning);
-      marc::Record record;
       std::optional<std::string> problem =
           raw.complete ? marc::ParseRecord(raw.bytes, record)
                        : std::optional<std::string>("the file ends inside this record");

@@ -80,6 +80,13 @@ TextDecoder::~TextDecoder() {
 
 std::string TextDecoder::ToUtf8(std::string_view text, Charset charset, std::size_t& invalid) {
   if (charset == Charset::kUtf8 || marc8_ == nullptr) {
+    std::size_t at = 0;
+    for (char32_t code = 0; at < text.size();) {
+      const std::size_t n = cutter::text::NextCodePoint(text.substr(at), code);
+      if (n == 0) break;
+      at += n;
+    }
+    if (at == text.size()) return std::string(text);  // valid as it stands
     std::size_t bad = 0;
     std::string out = cutter::text::EncodeUtf8(cutter::text::DecodeUtf8(text, &bad));
     invalid += bad;

@@ -45,12 +45,15 @@ std::optional<HeadingSource> ParseHeadingSource(const std::string& text) {
 }
 
 Heading ChooseHeading(const Record& record, Charset charset, TextDecoder& decoder,
-                      const std::optional<HeadingSource>& source) {
+                      const std::optional<HeadingSource>& source, bool withTitle) {
   Heading h;
   const Field* title = record.Find("245");
-  if (title != nullptr && title->Subfield('a')) {
-    h.title = FilingTitle(Decode(*title, 'a', charset, decoder, h.invalid), title->Indicator(1), h.warnings);
-  }
+  auto readTitle = [&] {
+    if (title != nullptr && title->Subfield('a')) {
+      h.title = FilingTitle(Decode(*title, 'a', charset, decoder, h.invalid), title->Indicator(1), h.warnings);
+    }
+  };
+  if (withTitle) readTitle();
   auto take = [&](const Field& f, char code) {
     h.tag = std::string(f.tag);
     h.text = Decode(f, code, charset, decoder, h.invalid);
@@ -75,6 +78,7 @@ Heading ChooseHeading(const Record& record, Charset charset, TextDecoder& decode
     return h;
   }
   if (title != nullptr && title->Subfield('a')) {
+    if (!withTitle) readTitle();
     h.tag = "245";
     h.text = h.title;
   }

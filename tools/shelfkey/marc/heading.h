@@ -28,7 +28,8 @@ struct Heading {
   std::size_t invalid = 0;  // bytes that could not be decoded
 };
 
+// withTitle: fill in title even when the heading is not the title.
 Heading ChooseHeading(const Record& record, Charset charset, TextDecoder& decoder,
-                      const std::optional<HeadingSource>& source = std::nullopt);
+                      const std::optional<HeadingSource>& source = std::nullopt, bool withTitle = true);
 
 }  // namespace shelfkey::marc

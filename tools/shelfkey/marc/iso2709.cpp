@@ -128,7 +128,10 @@ const Field* Record::Find(std::string_view tag) const {
 }
 
 std::optional<std::string> ParseRecord(std::string_view bytes, Record& out) {
-  out = Record{};
+  // A record read before keeps its vectors' room.
+  out.leader = {};
+  out.fields.clear();
+  out.warnings.clear();
   if (bytes.size() < kLeaderSize + 1) return "it is shorter than a leader";
   out.leader = bytes.substr(0, kLeaderSize);
   // The directory runs from the leader to the first field terminator.
