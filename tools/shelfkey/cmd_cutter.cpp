@@ -16,6 +16,7 @@
 #include "engine_text.h"
 #include "filing_key.h"
 #include "decoded_table.h"
+#include "heading_computer.h"
 #include "table_loading.h"
 
 namespace shelfkey::cli {
@@ -75,7 +76,6 @@ constexpr OptionSpec kCutterOptions[] = {
 constexpr OptionSpec kKeyOptions[] = {{"help", 'h', false}, {"file", 'f', true},  {"column", 'c', true},
                                       {"tsv", 0, false},    {"json", 0, false},   {"encoding", 'e', true}};
 
-enum class Encoding { kUtf8, kAnsel, kLatin1 };
 enum class Format { kPlain, kTsv, kJson };
 
 struct Settings {
@@ -97,7 +97,8 @@ class Runner {
  public:
   Runner(const Settings& settings, const Streams& io, const char* command,
          const DecodedTable* table)
-      : s_(settings), io_(io), command_(command), out_(io.out), table_(table) {}
+      : s_(settings), io_(io), command_(command), out_(io.out),
+        computer_(settings.encoding, settings.cutter ? table : nullptr, settings.table) {}
 
   // Where a line comes from, for messages: "line 3", "notes.txt:3", "argument 2".
   struct Where {
@@ -165,25 +166,20 @@ class Runner {
       *fieldEnd = '\0';
     }
 
-    const char* engineHeading = heading;
-    if (s_.encoding == Encoding::kUtf8 && !IsAscii(heading, headingLength)) {
-      converted_ = cutter::text::ToEngineBytes(std::string_view(heading, headingLength));
-      if (converted_.invalidSequences > 0) {
-        Report(where, "invalid UTF-8 replaced");
-        problem = true;
-      }
-      engineHeading = converted_.bytes.c_str();
+    const HeadingComputer::Result r = computer_.Compute(heading, headingLength);
+    if (r.invalid > 0) {
+      Report(where, "invalid UTF-8 replaced");
+      problem = true;
     }
-    const std::size_t keyLength = MakeFilingKey(engineHeading, key_);
-    std::size_t resultLength = 0;
-    if (s_.cutter) {
-      resultLength = LookupText(s_.table, key_, table_->Find(key_), result_);
-    }
+    const char* key = r.key;
+    const std::size_t keyLength = r.keyLength;
+    const char* cutter = r.cutter;
+    const std::size_t cutterLength = r.cutterLength;
     if (fieldEnd != nullptr) *fieldEnd = saved;
     problems_ += problem;
 
-    const char* answer = s_.cutter ? result_ : key_;
-    const std::size_t answerLength = s_.cutter ? resultLength : keyLength;
+    const char* answer = s_.cutter ? cutter : key;
+    const std::size_t answerLength = s_.cutter ? cutterLength : keyLength;
     switch (s_.format) {
       case Format::kPlain:
         if (s_.column > 0) {
@@ -199,10 +195,10 @@ class Runner {
           AppendText(heading, headingLength);
         }
         out_.Put('\t');
-        out_.Append(key_, keyLength);
+        out_.Append(key, keyLength);
         if (s_.cutter) {
           out_.Put('\t');
-          out_.Append(result_, resultLength);
+          out_.Append(cutter, cutterLength);
         }
         break;
       case Format::kJson:
@@ -216,10 +212,10 @@ class Runner {
         json_ += "\"heading\":";
         AppendJson(heading, headingLength);
         json_ += ",\"key\":";
-        AppendJsonString(json_, key_, keyLength);
+        AppendJsonString(json_, key, keyLength);
         if (s_.cutter) {
           json_ += ",\"cutter\":";
-          AppendJsonString(json_, result_, resultLength);
+          AppendJsonString(json_, cutter, cutterLength);
         }
         json_ += "}";
         out_.Append(json_);
@@ -268,10 +264,7 @@ class Runner {
   const Streams& io_;
   const char* command_;
   OutputBuffer out_;
-  const DecodedTable* table_;
-  FilingKey key_;
-  char result_[kCs4FigResultSize];
-  cutter::text::EngineText converted_;
+  HeadingComputer computer_;
   std::string json_, repaired_;
   std::size_t problems_ = 0;
 };

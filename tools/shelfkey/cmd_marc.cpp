@@ -19,6 +19,7 @@
 #include "file_io.h"
 #include "filing_key.h"
 #include "heading.h"
+#include "heading_computer.h"
 #include "iso2709.h"
 #include "marcxml.h"
 #include "table_loading.h"
@@ -130,21 +131,6 @@ class Report {
   bool json_;
   std::string line_, repaired_;
 };
-
-// Whether the heading's bytes for the engine hold something to file under:
-// a Latin letter (ANSEL's special letters included) or a digit. Greek,
-// Cyrillic or CJK text leaves none, and the engine would file it as empty.
-bool Fileable(const std::string& engineBytes) {
-  for (char byte : engineBytes) {
-    const auto c = static_cast<unsigned char>(byte);
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-    if ((c >= 0xA1 && c <= 0xA6) || c == 0xAC || c == 0xAD || (c >= 0xB1 && c <= 0xB6) || c == 0xB8 ||
-        c == 0xBA || c == 0xBC || c == 0xBD) {
-      return true;
-    }
-  }
-  return false;
-}
 
 void AddMessage(std::string& message, const std::string& more) {
   if (more.empty()) return;
@@ -269,8 +255,7 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
   const bool workMark = args.Has("work-mark");
   Report report(io.out, args.Has("json"));
   marc::TextDecoder decoder;
-  FilingKey key;
-  char result[kCs4FigResultSize];
+  HeadingComputer computer(Encoding::kUtf8, &*decoded, table);
   std::uint64_t read = 0, done = 0, skipped = 0, unreadable = 0;
 
   // The heading, key and number of a readable record, into its row.
@@ -288,22 +273,21 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
                                      : std::string("the record has no 100, 110, 111, 130 or 245 $a"));
       return;
     }
-    const cutter::text::EngineText engine = cutter::text::ToEngineBytes(heading.text);
-    const std::size_t keyLength = MakeFilingKey(engine.bytes.c_str(), key);
-    row.key.assign(key, keyLength);
-    if (heading.invalid > 0 || engine.invalidSequences > 0) {
+    const HeadingComputer::Result computed = computer.Compute(heading.text.c_str(), heading.text.size());
+    row.key.assign(computed.key, computed.keyLength);
+    if (heading.invalid > 0 || computed.invalid > 0) {
       ++skipped;
       row.status = "bad-text";
       AddMessage(row.message, "the heading holds bytes that cannot be decoded");
       return;
     }
-    if (!Fileable(engine.bytes)) {
+    if (!computed.fileable) {
       ++skipped;
       row.status = "no-latin-letter";
       AddMessage(row.message, "the heading holds no Latin letter or digit");
       return;
     }
-    row.cutter.assign(result, LookupText(table, key, decoded->Find(key), result));
+    row.cutter.assign(computed.cutter, computed.cutterLength);
     if (workMark && !heading.title.empty()) {
       FilingKey titleKey;
       MakeFilingKey(cutter::text::ToEngineBytes(heading.title).bytes.c_str(), titleKey);
