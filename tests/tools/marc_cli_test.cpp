@@ -189,6 +189,48 @@ TEST_F(MarcCommand, MarcXmlInAndOut) {
   EXPECT_EQ(testing::Slurp(out).substr(testing::Slurp(out).size() - 30), testing::Slurp(broken).substr(testing::Slurp(broken).size() - 30));
 }
 
+// Real records of ../shared/marc, a case a line: the file, the record, and
+// what the report must say of it.
+TEST_F(MarcCommand, RealRecordsCaseByCase) {
+  const std::filesystem::path root = std::filesystem::path(SOURCE_DIR).parent_path() / "shared" / "marc";
+  if (!std::filesystem::exists(root)) GTEST_SKIP() << "../shared/marc is not here: no real records";
+  struct Case {
+    const char* file;
+    std::size_t record;
+    const char* tag;
+    const char* heading;
+    const char* status;
+    const char* message;  // a part of the message, or ""
+  } cases[] = {
+      {"pymarc/marc8.dat", 1, "100", "Tournier, Paul.", "ok", ""},                         // MARC-8
+      {"pymarc/utf8_with_leader_flag.dat", 1, "100", "Tournier, Paul.", "ok", ""},         // UTF-8, leader says so
+      {"pymarc/utf8_without_leader_flag.dat", 1, "100", "Tournier, Paul.", "ok", "bytes are UTF-8"},  // a lying leader
+      {"pymarc/1251.dat", 1, "100", nullptr, "bad-text", "MARC-8 does not use"},           // Windows-1251
+      {"marcperl/marc-charset-cyrillic.marc", 1, "110", "Yugoslavia.", "ok", ""},           // 880 fields ignored
+      {"marcperl/marc-charset-cjk1.marc", 1, "100", "Taisho\xCC\x84, Tomizo\xCC\x84,", "ok", ""},  // MARC-8 macrons, after their letters
+      {"pymarc/bad_records.mrc", 1, "245", "The pragmatic programmer : ", "ok", "do not end at a word boundary"},
+      {"pymarc/bad_records.mrc", 4, "", "", "unreadable", "directory"},                     // the damaged one
+      {"pymarc/bad_records.mrc", 6, "245", "The pragmatic programmer : ", "ok", ""},        // and the ones after it
+  };
+  for (const Case& c : cases) {
+    const std::string path = (root / c.file).string();
+    if (!std::filesystem::exists(path)) continue;
+    auto r = RunCli({"marc", "--index", index_.c_str(), path.c_str()});
+    const auto rows = Rows(r.out);
+    ASSERT_GT(rows.size(), c.record) << c.file;
+    const auto& row = rows[c.record];
+    EXPECT_EQ(row[4], c.tag) << c.file << " " << c.record;
+    if (c.heading != nullptr) {
+      EXPECT_EQ(row[5], c.heading) << c.file << " " << c.record;
+    }
+    EXPECT_EQ(row[8], c.status) << c.file << " " << c.record << ": " << row[9];
+    EXPECT_NE(row[9].find(c.message), std::string::npos) << c.file << " " << c.record << ": " << row[9];
+    if (std::string(c.status) == "ok") {
+      EXPECT_EQ(row[7], Cutter(row[5].c_str())) << c.file << ": the same number as shelfkey cutter gives";
+    }
+  }
+}
+
 // marc4j/pride-and-prejudice-fixed.mrc (../shared/marc): 383 real records
 // written back; YAZ's own reader takes the output without a complaint.
 TEST_F(MarcCommand, RealRecordsWrittenBackReadByYaz) {

@@ -283,6 +283,7 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
     }
     if (!computed.fileable) {
       ++skipped;
+      row.key.clear();  // the engine's key of nothing to file under says nothing
       row.status = "no-latin-letter";
       AddMessage(row.message, "the heading holds no Latin letter or digit");
       return;
