@@ -108,6 +108,12 @@ int Keys(Display* display, const char* title, int count) {
     std::fprintf(stderr, "x_timing: no window named '%s...'\n", title);
     return 1;
   }
+  // The window may be found before it is shown; focus needs it viewable.
+  for (int tries = 0; tries < 200; ++tries) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) break;
+    usleep(20000);
+  }
   XSetInputFocus(display, window, RevertToParent, CurrentTime);
   const Damage damage = XDamageCreate(display, window, XDamageReportRawRectangles);
   XSync(display, False);
@@ -145,7 +151,14 @@ int Keys(Display* display, const char* title, int count) {
 
 }  // namespace
 
+// An X error (a window that went away, say) is reported, not fatal.
+int ReportError(Display*, XErrorEvent* error) {
+  std::fprintf(stderr, "x_timing: X error %d\n", error->error_code);
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  XSetErrorHandler(ReportError);
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
     std::fprintf(stderr, "x_timing: cannot open the display\n");

@@ -9,6 +9,7 @@
 #   bench/x_timings.sh [ROUNDS] [KEYS]       (BUILD=build/release by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/xvfb.sh
 build="${BUILD:-build/release}"
 rounds="${1:-15}"
 keys="${2:-200}"
@@ -20,18 +21,17 @@ work="$(mktemp -d)"
 xvfb=""
 cutter=""
 cleanup() {
-  [ -n "$cutter" ] && kill "$cutter" 2>/dev/null && wait "$cutter" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  if [ -n "$cutter" ]; then
+    kill "$cutter" 2>/dev/null || true
+    wait "$cutter" 2>/dev/null || true
+  fi
+  stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# Xvfb writes its display number to the pipe once it accepts clients.
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-read -r -t 20 number <"$work/display" || { echo "x_timings.sh: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$number" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work"
+start_xvfb "$work" || { echo "x_timings.sh: Xvfb did not start" >&2; exit 1; }
+export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work"
 mkdir -p "$work/config"
 cutter_bin="$(realpath "$build/bin/Cutter")"
 empty_bin="$(realpath "$build/bin/empty_dialog")"

@@ -8,6 +8,7 @@
 #   scripts/screenshot-windows.sh [mingw|mingw64]     (default mingw64)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/xvfb.sh
 preset="${1:-mingw64}"
 scripts/deps.sh build windows screenshot
 scripts/build.sh "$preset"
@@ -18,15 +19,12 @@ work="$(mktemp -d)"
 xvfb=""
 cleanup() {
   WINEPREFIX="$work/prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-read -r -t 20 number <"$work/display"
-export DISPLAY=":$number" WINEPREFIX="$work/prefix" WINEDEBUG=-all
+start_xvfb "$work" || { echo "screenshot-windows.sh: Xvfb did not start" >&2; exit 1; }
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all
 timeout 120 "$loader" wineboot --init >/dev/null 2>&1
 /usr/lib/wine/wineserver -w
 cp /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf /usr/share/wine/fonts/marlett.ttf \

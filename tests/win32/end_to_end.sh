@@ -5,6 +5,7 @@
 #   end_to_end.sh BITS BIN-FOLDER
 # Exits 77 (skipped) where Xvfb, xdotool, xclip or Wine for BITS are missing.
 set -uo pipefail
+source "$(dirname "$0")/../../scripts/xvfb.sh"
 bits="$1"
 bin="$2"
 case "$bits" in 32) loader=/usr/lib/wine/wine ;; *) loader=/usr/lib/wine/wine64 ;; esac
@@ -18,17 +19,14 @@ xvfb="" cutter=""
 cleanup() {
   [ -n "$cutter" ] && kill "$cutter" 2>/dev/null
   WINEPREFIX="$work/prefix" /usr/lib/wine/wineserver -k 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-read -r -t 20 number <"$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$number" WINEPREFIX="$work/prefix" WINEDEBUG=-all
+start_xvfb "$work" || fail "Xvfb did not start"
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all
 timeout 120 "$loader" wineboot --init >/dev/null 2>&1
 timeout 60 /usr/lib/wine/wineserver -w
 mkdir "$work/tables"
