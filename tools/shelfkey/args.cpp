@@ -62,4 +62,11 @@ std::optional<std::string> ParseArgs(std::span<const char* const> args,
   return std::nullopt;
 }
 
+std::string Lower(std::string word) {
+  for (char& c : word) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return word;
+}
+
 }  // namespace shelfkey::cli

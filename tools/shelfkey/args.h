@@ -27,6 +27,10 @@ struct Args {
   std::optional<std::string> Value(const std::string& name) const;
 };
 
+// An option's word in small letters: option words are taken in any case
+// (--table Sanborn, -e UTF-8).
+std::string Lower(std::string word);
+
 // Parses args, or returns a message that names the offending argument.
 std::optional<std::string> ParseArgs(std::span<const char* const> args,
                                      std::span<const OptionSpec> specs, Args& out);

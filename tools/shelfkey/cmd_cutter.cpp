@@ -86,12 +86,6 @@ struct Settings {
   Table table = Table::Cut4Fig;
 };
 
-bool IsAscii(const char* text, std::size_t n) {
-  unsigned char any = 0;
-  for (std::size_t i = 0; i < n; ++i) any |= static_cast<unsigned char>(text[i]);
-  return any < 0x80;
-}
-
 // Turns each heading into its result line.
 class Runner {
  public:
@@ -269,14 +263,6 @@ class Runner {
   std::size_t problems_ = 0;
 };
 
-// Option words are taken in any case: --table Sanborn, -e UTF-8.
-std::string Lower(std::string word) {
-  for (char& c : word) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return word;
-}
-
 int CloseFile(std::FILE* f) { return std::fclose(f); }
 int KeepOpen(std::FILE*) { return 0; }  // standard input belongs to the caller
 
@@ -295,13 +281,11 @@ int RunHeadings(std::span<const char* const> argv, const Streams& io, bool cutte
 
   Settings s;
   s.cutter = cutter;
-  const std::string tableName = Lower(args.Value("table").value_or("cutter"));
-  if (tableName == "cutter") {
-    s.table = Table::Cut4Fig;
-  } else if (tableName == "sanborn") {
-    s.table = Table::Cs4Fig;
+  const std::string tableName = args.Value("table").value_or("cutter");
+  if (auto named = TableNamed(tableName)) {
+    s.table = *named;
   } else {
-    return UsageError(io, command, "unknown table '" + tableName + "'; use 'cutter' or 'sanborn'");
+    return UsageError(io, command, "unknown table '" + Lower(tableName) + "'; use 'cutter' or 'sanborn'");
   }
   const std::string encoding = Lower(args.Value("encoding").value_or("utf-8"));
   if (encoding == "utf-8" || encoding == "utf8") {

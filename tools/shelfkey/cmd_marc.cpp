@@ -70,11 +70,6 @@ constexpr OptionSpec kMarcOptions[] = {
 
 enum class InputFormat { kIso2709, kMarcXml };
 
-std::string Lower(std::string word) {
-  for (char& c : word) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return word;
-}
-
 // Text for one TSV field: tabs and line ends become spaces.
 std::string Cell(std::string text) {
   for (char& c : text) {
@@ -148,13 +143,10 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
     std::fputs(kMarcHelp, io.out);
     return FinishOutput(io, command, kExitOk);
   }
-  const std::string tableName = Lower(args.Value("table").value_or("cutter"));
-  Table table = Table::Cut4Fig;
-  if (tableName == "sanborn") {
-    table = Table::Cs4Fig;
-  } else if (tableName != "cutter") {
-    return UsageError(io, command, "unknown table '" + tableName + "'; use 'cutter' or 'sanborn'");
-  }
+  const std::string tableName = args.Value("table").value_or("cutter");
+  const std::optional<Table> named = TableNamed(tableName);
+  if (!named) return UsageError(io, command, "unknown table '" + Lower(tableName) + "'; use 'cutter' or 'sanborn'");
+  const Table table = *named;
   std::optional<marc::Charset> forced;
   if (auto charset = args.Value("charset")) {
     const std::string name = Lower(*charset);

@@ -3,13 +3,13 @@
 #include <string_view>
 
 namespace shelfkey::cli {
-namespace {
-
 bool IsAscii(const char* text, std::size_t n) {
   unsigned char any = 0;
   for (std::size_t i = 0; i < n; ++i) any |= static_cast<unsigned char>(text[i]);
   return any < 0x80;
 }
+
+namespace {
 
 // A Latin letter (ANSEL's special letters included) or a digit: Greek,
 // Cyrillic or CJK text leaves none, and the engine files it as empty.

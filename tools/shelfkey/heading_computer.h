@@ -15,6 +15,9 @@ namespace shelfkey::cli {
 
 enum class Encoding { kUtf8, kAnsel, kLatin1 };
 
+// Whether n bytes of text are all ASCII (the same in every encoding).
+bool IsAscii(const char* text, std::size_t n);
+
 class HeadingComputer {
  public:
   // table may be null: filing keys only.

@@ -3,10 +3,18 @@
 #include <cstdio>
 #include <vector>
 
+#include "args.h"
 #include "commands.h"
 #include "table_location.h"
 
 namespace shelfkey::cli {
+
+std::optional<Table> TableNamed(const std::string& name) {
+  const std::string word = Lower(name);
+  if (word == "cutter") return Table::Cut4Fig;
+  if (word == "sanborn") return Table::Cs4Fig;
+  return std::nullopt;
+}
 
 int LoadTable(const std::optional<std::string>& indexPath, Table table, const Streams& io, const char* command,
               std::optional<DecodedTable>& out) {

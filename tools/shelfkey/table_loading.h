@@ -12,6 +12,9 @@
 
 namespace shelfkey::cli {
 
+// The table that --table names ("cutter" or "sanborn", in any case), or nothing.
+std::optional<Table> TableNamed(const std::string& name);
+
 // Returns kExitOk with the table in out, or prints why not and returns
 // kExitNoInput, kExitIoError or kExitDataError.
 int LoadTable(const std::optional<std::string>& indexPath, Table table, const Streams& io, const char* command,
