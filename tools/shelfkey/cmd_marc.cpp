@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -70,14 +71,6 @@ constexpr OptionSpec kMarcOptions[] = {
 
 enum class InputFormat { kIso2709, kMarcXml };
 
-// Text for one TSV field: tabs and line ends become spaces.
-std::string Cell(std::string text) {
-  for (char& c : text) {
-    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-  }
-  return text;
-}
-
 struct Row {
   std::string file;
   std::uint64_t record = 0, offset = 0;
@@ -91,10 +84,16 @@ class Report {
   }
   void Put(const Row& r) {
     if (!json_) {
-      line_ = Cell(r.file) + "\t" + std::to_string(r.record) + "\t" + std::to_string(r.offset) + "\t" +
-              Cell(r.control) + "\t" + r.tag + "\t" + Cell(r.heading) + "\t" + r.key + "\t" + r.cutter + "\t" +
-              r.status + "\t" + Cell(r.message) + "\n";
-      out_.Append(line_);
+      Cell(r.file);
+      Number(r.record);
+      Number(r.offset);
+      Cell(r.control);
+      Cell(r.tag);
+      Cell(r.heading);
+      Cell(r.key);
+      Cell(r.cutter);
+      Cell(r.status);
+      Cell(r.message, '\n');
       return;
     }
     line_ = "{";
@@ -122,6 +121,33 @@ class Report {
   OutputBuffer& Out() { return out_; }
 
  private:
+  // One TSV field and what follows it: tabs and line ends in it become spaces.
+  void Cell(const std::string& text, char after = '\t') {
+    bool plain = true;
+    for (char c : text) plain &= c != '\t' && c != '\n' && c != '\r';
+    if (plain) {
+      out_.Append(text.data(), text.size());
+      out_.Put(after);
+      return;
+    }
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\t' || text[i] == '\n' || text[i] == '\r') {
+        out_.Append(text.data() + from, i - from);
+        out_.Put(' ');
+        from = i + 1;
+      }
+    }
+    out_.Append(text.data() + from, text.size() - from);
+    out_.Put(after);
+  }
+  void Number(std::uint64_t n) {
+    char digits[24];
+    char* end = std::to_chars(digits, digits + sizeof digits - 1, n).ptr;
+    *end++ = '\t';
+    out_.Append(digits, static_cast<std::size_t>(end - digits));
+  }
+
   OutputBuffer out_;
   bool json_;
   std::string line_, repaired_;
@@ -253,7 +279,7 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
   // The heading, key and number of a readable record, into its row.
   auto compute = [&](Row& row, const marc::Record& record, marc::Charset charset) {
     for (const std::string& w : record.warnings) AddMessage(row.message, w);
-    if (const marc::Field* control = record.Find("001")) row.control = std::string(control->data);
+    if (const marc::Field* control = record.Find("001")) row.control.assign(control->data);
     const marc::Heading heading = marc::ChooseHeading(record, charset, decoder, source, workMark);
     for (const std::string& w : heading.warnings) AddMessage(row.message, w);
     row.tag = heading.tag;
@@ -270,7 +296,8 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
     if (heading.invalid > 0 || computed.invalid > 0) {
       ++skipped;
       row.status = "bad-text";
-      AddMessage(row.message, "the heading holds bytes that cannot be decoded");
+      AddMessage(row.message, decoder.Failure().empty() ? "the heading holds bytes that cannot be decoded"
+                                                        : decoder.Failure());
       return;
     }
     if (!computed.fileable) {
@@ -320,12 +347,17 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
     Input& in = inputs[f];
     const std::string fileName = args.operands[f] == "-" ? std::string() : args.operands[f];
     std::uint64_t number = 0;
-    auto start = [&](std::uint64_t offset) {
+    Row reused;  // its strings keep their room from record to record
+    auto start = [&](std::uint64_t offset) -> Row& {
       ++read;
-      Row row;
+      Row& row = reused;
       row.file = fileName;
       row.record = ++number;
       row.offset = offset;
+      for (std::string* text : {&row.control, &row.tag, &row.heading, &row.key, &row.cutter, &row.status,
+                                &row.message}) {
+        text->clear();
+      }
       return row;
     };
     if (in.format == InputFormat::kMarcXml) {
@@ -341,7 +373,7 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
       std::size_t copied = 0;  // every byte of the input goes out
       const marc::XmlFile xml = marc::ReadMarcXml(data);
       for (const marc::XmlRecord& r : xml.records) {
-        Row row = start(r.offset);
+        Row& row = start(r.offset);
         if (!r.problem.empty()) {
           ++unreadable;
           row.status = "unreadable";
@@ -361,7 +393,7 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
       }
       if (!xml.problem.empty()) {
         // The text after the last whole record is not well-formed XML.
-        Row row = start(copied);
+        Row& row = start(copied);
         ++unreadable;
         row.status = "unreadable";
         AddMessage(row.message, "the XML is not well formed: " + xml.problem);
@@ -371,10 +403,10 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
       write(data.substr(copied));
       continue;
     }
-    marc::StreamSplitter splitter(in.file.get(), std::move(in.start));
+    marc::StreamSplitter splitter(in.file.get(), in.start);
     marc::Record record;  // reused, with its room
     for (marc::RawRecord raw; splitter.Next(raw);) {
-      Row row = start(raw.offset);
+      Row& row = start(raw.offset);
       write(raw.gap);
       AddMessage(row.message, raw.warning);
       std::optional<std::string> problem =

@@ -1,5 +1,6 @@
 #include "charset.h"
 
+#include <dlfcn.h>
 #include <yaz/yaz-iconv.h>
 
 #include "utf8.h"
@@ -38,6 +39,47 @@ std::size_t EscapeLength(std::string_view text) {
   return at < text.size() && finalOf(text[at], multibyte) ? at + 1 : 0;
 }
 
+// YAZ's converter, loaded when the first MARC-8 text outside ASCII needs
+// it: most records never do, and loading YAZ with the libraries that it
+// needs would add milliseconds to every start of the program.
+struct Yaz {
+  decltype(&yaz_iconv_open) open = nullptr;
+  decltype(&yaz_iconv) convert = nullptr;
+  decltype(&yaz_iconv_error) error = nullptr;
+  decltype(&yaz_iconv_close) close = nullptr;
+  std::string failure;  // why it could not be loaded
+};
+
+const Yaz& LoadYaz() {
+  static const Yaz yaz = [] {
+    Yaz y;
+    void* library = dlopen(SHELFKEY_YAZ_LIBRARY, RTLD_LAZY | RTLD_LOCAL);
+    if (library == nullptr) {
+      const char* why = dlerror();
+      y.failure = std::string("cannot load YAZ, which decodes MARC-8: ") + (why ? why : SHELFKEY_YAZ_LIBRARY);
+      return y;
+    }
+    y.open = reinterpret_cast<decltype(&yaz_iconv_open)>(dlsym(library, "yaz_iconv_open"));
+    y.convert = reinterpret_cast<decltype(&yaz_iconv)>(dlsym(library, "yaz_iconv"));
+    y.error = reinterpret_cast<decltype(&yaz_iconv_error)>(dlsym(library, "yaz_iconv_error"));
+    y.close = reinterpret_cast<decltype(&yaz_iconv_close)>(dlsym(library, "yaz_iconv_close"));
+    if (!y.open || !y.convert || !y.error || !y.close) {
+      y = Yaz{};
+      y.failure = "cannot load YAZ, which decodes MARC-8: " SHELFKEY_YAZ_LIBRARY " lacks its converter";
+    }
+    return y;  // the library stays loaded until the program ends
+  }();
+  return yaz;
+}
+
+// Text that reads the same in MARC-8 and UTF-8: printable ASCII.
+bool PlainAscii(std::string_view text) {
+  for (char c : text) {
+    if (c < 0x20 || c > 0x7E) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Charset DetectCharset(const Record& record, std::string_view bytes, std::string& warning) {
@@ -72,14 +114,28 @@ Charset DetectCharset(const Record& record, std::string_view bytes, std::string&
   return Charset::kMarc8;
 }
 
-TextDecoder::TextDecoder() : marc8_(yaz_iconv_open("utf-8", "marc8")) {}
+TextDecoder::TextDecoder() = default;
 
 TextDecoder::~TextDecoder() {
-  if (marc8_ != nullptr) yaz_iconv_close(marc8_);
+  if (marc8_ != nullptr) LoadYaz().close(marc8_);
+}
+
+bool TextDecoder::OpenMarc8() {
+  if (marc8_ != nullptr) return true;
+  if (!failure_.empty()) return false;
+  const Yaz& yaz = LoadYaz();
+  if (yaz.open != nullptr) marc8_ = yaz.open("utf-8", "marc8");
+  if (marc8_ == nullptr) failure_ = yaz.failure.empty() ? "YAZ has no converter from MARC-8" : yaz.failure;
+  return marc8_ != nullptr;
 }
 
 std::string TextDecoder::ToUtf8(std::string_view text, Charset charset, std::size_t& invalid) {
-  if (charset == Charset::kUtf8 || marc8_ == nullptr) {
+  if (charset == Charset::kMarc8 && PlainAscii(text)) return std::string(text);
+  if (charset == Charset::kMarc8 && !OpenMarc8()) {
+    invalid += text.size();  // nothing can be read without the converter
+    return std::string();
+  }
+  if (charset == Charset::kUtf8) {
     std::size_t at = 0;
     for (char32_t code = 0; at < text.size();) {
       const std::size_t n = cutter::text::NextCodePoint(text.substr(at), code);
@@ -108,6 +164,7 @@ std::string TextDecoder::ToUtf8(std::string_view text, Charset charset, std::siz
     clean.append(text.substr(i, n));
     i += n - 1;
   }
+  const Yaz& yaz = LoadYaz();
   // At most four bytes of UTF-8 for each byte, and room for what a flush writes.
   std::string out(clean.size() * 4 + 16, '\0');
   char* in = clean.data();
@@ -115,14 +172,14 @@ std::string TextDecoder::ToUtf8(std::string_view text, Charset charset, std::siz
   char* o = out.data();
   std::size_t outLeft = out.size();
   while (inLeft > 0) {
-    if (yaz_iconv(marc8_, &in, &inLeft, &o, &outLeft) != static_cast<std::size_t>(-1)) break;
-    if (yaz_iconv_error(marc8_) == YAZ_ICONV_E2BIG) break;
+    if (yaz.convert(marc8_, &in, &inLeft, &o, &outLeft) != static_cast<std::size_t>(-1)) break;
+    if (yaz.error(marc8_) == YAZ_ICONV_E2BIG) break;
     // A byte that cannot be decoded is left out, and decoding goes on after it.
     ++in;
     --inLeft;
     ++invalid;
   }
-  yaz_iconv(marc8_, nullptr, nullptr, &o, &outLeft);  // flushes, and starts the next text afresh
+  yaz.convert(marc8_, nullptr, nullptr, &o, &outLeft);  // flushes, and starts the next text afresh
   out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }

@@ -33,8 +33,15 @@ class TextDecoder {
   // be decoded and were left out (MARC-8) or replaced by U+FFFD (UTF-8).
   std::string ToUtf8(std::string_view text, Charset charset, std::size_t& invalid);
 
+  // Why MARC-8 outside ASCII cannot be decoded on this system (YAZ is
+  // missing), or empty. Such text counts as invalid.
+  const std::string& Failure() const { return failure_; }
+
  private:
-  yaz_iconv_struct* marc8_;
+  bool OpenMarc8();
+
+  yaz_iconv_struct* marc8_ = nullptr;
+  std::string failure_;
 };
 
 }  // namespace shelfkey::marc

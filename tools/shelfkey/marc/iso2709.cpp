@@ -1,6 +1,7 @@
 #include "iso2709.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace shelfkey::marc {
 namespace {
@@ -13,6 +14,20 @@ bool Digits(std::string_view text, std::size_t& value) {
     value = value * 10 + static_cast<std::size_t>(c - '0');
   }
   return true;
+}
+
+// Width digits at p, which has at least that many bytes.
+template <std::size_t Width>
+bool FixedDigits(const char* p, std::size_t& value) {
+  std::size_t v = 0;
+  unsigned bad = 0;
+  for (std::size_t i = 0; i < Width; ++i) {
+    const unsigned d = static_cast<unsigned char>(p[i]) - unsigned{'0'};
+    bad |= static_cast<unsigned>(d > 9);
+    v = v * 10 + d;
+  }
+  value = v;
+  return bad == 0;
 }
 
 bool Stray(char c) { return c == '\n' || c == '\r' || c == '\x1A' || c == '\0' || c == ' ' || c == '\t'; }
@@ -54,16 +69,27 @@ bool Splitter::Next(RawRecord& out) {
   return true;
 }
 
+StreamSplitter::StreamSplitter(std::FILE* stream, std::string_view start)
+    : stream_(stream), buffer_(new char[start.size() + 2 * kBlock]), size_(start.size()),
+      capacity_(start.size() + 2 * kBlock) {
+  std::memcpy(buffer_.get(), start.data(), start.size());
+}
+
 bool StreamSplitter::Fill(std::size_t& dropped) {
   dropped = pos_;
-  buffer_.erase(0, pos_);
+  std::memmove(buffer_.get(), buffer_.get() + pos_, size_ - pos_);
+  size_ -= pos_;
   bufferOffset_ += pos_;
   pos_ = 0;
   if (end_) return false;
-  const std::size_t had = buffer_.size();
-  buffer_.resize(had + kBlock);
-  const std::size_t got = std::fread(buffer_.data() + had, 1, kBlock, stream_);
-  buffer_.resize(had + got);
+  if (capacity_ - size_ < kBlock) {  // a record longer than the room so far
+    std::unique_ptr<char[]> larger(new char[capacity_ * 2]);
+    std::memcpy(larger.get(), buffer_.get(), size_);
+    buffer_ = std::move(larger);
+    capacity_ *= 2;
+  }
+  const std::size_t got = std::fread(buffer_.get() + size_, 1, capacity_ - size_, stream_);
+  size_ += got;
   if (got == 0) {
     end_ = true;
     if (std::ferror(stream_)) error_ = errno != 0 ? errno : EIO;
@@ -76,8 +102,8 @@ bool StreamSplitter::Next(RawRecord& out) {
   gap_.clear();
   std::size_t dropped = 0;
   for (;;) {
-    while (pos_ < buffer_.size() && Stray(buffer_[pos_])) gap_ += buffer_[pos_++];
-    if (pos_ < buffer_.size()) break;
+    while (pos_ < size_ && Stray(buffer_[pos_])) gap_ += buffer_[pos_++];
+    if (pos_ < size_) break;
     if (!Fill(dropped)) {
       trailing_ = gap_;
       return false;
@@ -85,19 +111,20 @@ bool StreamSplitter::Next(RawRecord& out) {
   }
   std::size_t from = pos_;
   std::size_t end;
-  while ((end = buffer_.find(kRecordTerminator, from)) == std::string::npos) {
-    from = buffer_.size();
+  while ((end = Buffered().find(kRecordTerminator, from)) == std::string_view::npos) {
+    from = size_;
     if (!Fill(dropped)) break;
     from -= dropped;
   }
-  out = RawRecord{};
   out.gap = gap_;
   out.offset = bufferOffset_ + pos_;
-  const std::string_view all(buffer_);
-  if (end == std::string::npos) {
+  out.warning.clear();
+  out.complete = true;
+  const std::string_view all = Buffered();
+  if (end == std::string_view::npos) {
     out.bytes = all.substr(pos_);
     out.complete = false;
-    pos_ = buffer_.size();
+    pos_ = size_;
     return true;
   }
   out.bytes = all.substr(pos_, end + 1 - pos_);
@@ -146,17 +173,18 @@ std::optional<std::string> ParseRecord(std::string_view bytes, Record& out) {
                            std::to_string(directoryEnd + 1));
   }
   base = directoryEnd + 1;
+  const char* const all = bytes.data();
   for (std::size_t at = kLeaderSize; at < directoryEnd; at += 12) {
-    const std::string_view entry = bytes.substr(at, 12);
+    const char* entry = all + at;
     std::size_t length = 0, start = 0;
-    if (!Digits(entry.substr(3, 4), length) || !Digits(entry.substr(7, 5), start) ||
+    if (!FixedDigits<4>(entry + 3, length) || !FixedDigits<5>(entry + 7, start) ||
         base + start + length > bytes.size() || length == 0) {
-      out.warnings.push_back("directory entry " + std::string(entry.substr(0, 3)) + " points outside the record");
+      out.warnings.push_back("directory entry " + std::string(entry, 3) + " points outside the record");
       continue;
     }
-    std::string_view data = bytes.substr(base + start, length);
-    if (!data.empty() && data.back() == kFieldTerminator) data.remove_suffix(1);
-    out.fields.push_back({entry.substr(0, 3), data});
+    // Without its field terminator.
+    const std::size_t size = all[base + start + length - 1] == kFieldTerminator ? length - 1 : length;
+    out.fields.push_back({std::string_view(entry, 3), std::string_view(all + base + start, size)});
   }
   return std::nullopt;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,7 +49,7 @@ class Splitter {
 class StreamSplitter {
  public:
   // start: bytes already read from the stream, which come first.
-  StreamSplitter(std::FILE* stream, std::string start) : stream_(stream), buffer_(std::move(start)) {}
+  StreamSplitter(std::FILE* stream, std::string_view start);
   bool Next(RawRecord& out);
   std::string_view Trailing() const { return trailing_; }
   // The errno of a failed read, or 0.
@@ -59,9 +60,14 @@ class StreamSplitter {
   // before pos_, so positions in the buffer move down by the returned count.
   bool Fill(std::size_t& dropped);
 
-  static constexpr std::size_t kBlock = 1 << 20;
+  std::string_view Buffered() const { return {buffer_.get(), size_}; }
+
+  static constexpr std::size_t kBlock = 1 << 16;
   std::FILE* stream_;
-  std::string buffer_, gap_, trailing_;
+  // Read bytes, from the first not yet taken; uninitialised room after them.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t size_ = 0, capacity_ = 0;
+  std::string gap_, trailing_;
   std::uint64_t bufferOffset_ = 0;  // the file offset of buffer_[0]
   std::size_t pos_ = 0;
   bool end_ = false;
