@@ -17,6 +17,8 @@
 #include "filing_key.h"
 #include "decoded_table.h"
 #include "heading_computer.h"
+#include "heading_output.h"
+#include "heading_source.h"
 #include "table_loading.h"
 
 namespace shelfkey::cli {
@@ -76,191 +78,12 @@ constexpr OptionSpec kCutterOptions[] = {
 constexpr OptionSpec kKeyOptions[] = {{"help", 'h', false}, {"file", 'f', true},  {"column", 'c', true},
                                       {"tsv", 0, false},    {"json", 0, false},   {"encoding", 'e', true}};
 
-enum class Format { kPlain, kTsv, kJson };
-
 struct Settings {
   Encoding encoding = Encoding::kUtf8;
   Format format = Format::kPlain;
   std::size_t column = 0;  // 0: the whole line
   bool cutter = true;      // false: filing keys only
   Table table = Table::Cut4Fig;
-};
-
-// Turns each heading into its result line.
-class Runner {
- public:
-  Runner(const Settings& settings, const Streams& io, const char* command,
-         const DecodedTable* table)
-      : s_(settings), io_(io), command_(command), out_(io.out),
-        computer_(settings.encoding, settings.cutter ? table : nullptr, settings.table) {}
-
-  // Where a line comes from, for messages: "line 3", "notes.txt:3", "argument 2".
-  struct Where {
-    const std::string* file;  // empty: standard input
-    std::uint64_t number;
-    bool argument;
-    std::string Text() const {
-      if (argument) return "argument " + std::to_string(number);
-      return file->empty() ? "line " + std::to_string(number) : *file + ":" + std::to_string(number);
-    }
-  };
-
-  // One line of input.
-  void Line(char* line, std::size_t length, bool cut, const Where& where) {
-    bool problem = false;
-    if (cut) {
-      Report(where, "longer than 65536 bytes; only its first 65536 bytes are used");
-      problem = true;
-    }
-    if (std::memchr(line, '\0', length) != nullptr) {
-      std::size_t w = 0;
-      for (std::size_t r = 0; r < length; ++r) {
-        if (line[r] != '\0') line[w++] = line[r];
-      }
-      length = w;
-      line[length] = '\0';
-      Report(where, "NUL bytes removed");
-      problem = true;
-    }
-
-    // The heading: the whole line, or one of its columns.
-    char* heading = line;
-    std::size_t headingLength = length;
-    char* fieldEnd = nullptr;
-    char saved = '\0';
-    if (s_.column > 0) {
-      std::size_t field = 1, begin = 0;
-      while (field < s_.column) {
-        const void* tab = std::memchr(line + begin, '\t', length - begin);
-        if (tab == nullptr) break;
-        begin = static_cast<std::size_t>(static_cast<const char*>(tab) - line) + 1;
-        ++field;
-      }
-      if (field < s_.column) {
-        // The line goes through with an empty result.
-        Report(where, "has no column " + std::to_string(s_.column));
-        ++problems_;
-        if (s_.format == Format::kJson) {
-          json_ = "{\"line\":";
-          AppendJson(line, length);
-          json_ += ",\"error\":\"no column " + std::to_string(s_.column) + "\"}\n";
-          out_.Append(json_);
-          return;
-        }
-        AppendText(line, length);
-        out_.Append(s_.format == Format::kTsv && s_.cutter ? "\t\t\n" : "\t\n");
-        return;
-      }
-      const void* tab = std::memchr(line + begin, '\t', length - begin);
-      const std::size_t end = tab ? static_cast<std::size_t>(static_cast<const char*>(tab) - line) : length;
-      heading = line + begin;
-      headingLength = end - begin;
-      fieldEnd = line + end;
-      saved = *fieldEnd;
-      *fieldEnd = '\0';
-    }
-
-    const HeadingComputer::Result r = computer_.Compute(heading, headingLength);
-    if (r.invalid > 0) {
-      Report(where, "invalid UTF-8 replaced");
-      problem = true;
-    }
-    const char* key = r.key;
-    const std::size_t keyLength = r.keyLength;
-    const char* cutter = r.cutter;
-    const std::size_t cutterLength = r.cutterLength;
-    if (fieldEnd != nullptr) *fieldEnd = saved;
-    problems_ += problem;
-
-    const char* answer = s_.cutter ? cutter : key;
-    const std::size_t answerLength = s_.cutter ? cutterLength : keyLength;
-    switch (s_.format) {
-      case Format::kPlain:
-        if (s_.column > 0) {
-          AppendText(line, length);
-          out_.Put('\t');
-        }
-        out_.Append(answer, answerLength);
-        break;
-      case Format::kTsv:
-        if (s_.column > 0) {
-          AppendText(line, length);
-        } else {
-          AppendText(heading, headingLength);
-        }
-        out_.Put('\t');
-        out_.Append(key, keyLength);
-        if (s_.cutter) {
-          out_.Put('\t');
-          out_.Append(cutter, cutterLength);
-        }
-        break;
-      case Format::kJson:
-        json_.clear();
-        json_ += "{";
-        if (s_.column > 0) {
-          json_ += "\"line\":";
-          AppendJson(line, length);
-          json_ += ",";
-        }
-        json_ += "\"heading\":";
-        AppendJson(heading, headingLength);
-        json_ += ",\"key\":";
-        AppendJsonString(json_, key, keyLength);
-        if (s_.cutter) {
-          json_ += ",\"cutter\":";
-          AppendJsonString(json_, cutter, cutterLength);
-        }
-        json_ += "}";
-        out_.Append(json_);
-        break;
-    }
-    out_.Put('\n');
-  }
-
-  std::size_t Problems() const { return problems_; }
-  OutputBuffer& Out() { return out_; }
-
- private:
-  void Report(const Where& where, const std::string& message) {
-    std::fprintf(io_.err, "shelfkey %s: %s: %s\n", command_, where.Text().c_str(), message.c_str());
-  }
-  // Input text as output text: UTF-8 stays valid UTF-8.
-  void AppendText(const char* text, std::size_t n) {
-    if (s_.encoding == Encoding::kUtf8 && !IsAscii(text, n)) {
-      repaired_.clear();
-      RepairUtf8(text, n, repaired_);
-      out_.Append(repaired_);
-    } else {
-      out_.Append(text, n);
-    }
-  }
-  void AppendJson(const char* text, std::size_t n) {
-    if (s_.encoding == Encoding::kUtf8) {
-      AppendJsonString(json_, text, n);
-      return;
-    }
-    // Single-byte text: every byte is a character of its own.
-    std::string wide;
-    for (std::size_t i = 0; i < n; ++i) {
-      const auto c = static_cast<unsigned char>(text[i]);
-      if (c < 0x80) {
-        wide += static_cast<char>(c);
-      } else {
-        wide += static_cast<char>(0xC0 | (c >> 6));
-        wide += static_cast<char>(0x80 | (c & 0x3F));
-      }
-    }
-    AppendJsonString(json_, wide.data(), wide.size());
-  }
-
-  const Settings& s_;
-  const Streams& io_;
-  const char* command_;
-  OutputBuffer out_;
-  HeadingComputer computer_;
-  std::string json_, repaired_;
-  std::size_t problems_ = 0;
 };
 
 int CloseFile(std::FILE* f) { return std::fclose(f); }
@@ -344,47 +167,50 @@ int RunHeadings(std::span<const char* const> argv, const Streams& io, bool cutte
     if (int status = LoadTable(args.Value("index"), s.table, io, command, decoded); status != kExitOk) return status;
   }
 
-  Runner runner(s, io, command, decoded ? &*decoded : nullptr);
-  bool readFailed = false;
+  // Each heading from its source, through the preparation and the
+  // computation, to its output line.
+  std::size_t problems = 0;
+  HeadingSource source(s.column, [&](const Where& where, const std::string& message) {
+    std::fprintf(io.err, "shelfkey %s: %s: %s\n", command, where.Text().c_str(), message.c_str());
+  });
   if (!args.operands.empty()) {
-    std::string buffer;
-    for (std::size_t i = 0; i < args.operands.size(); ++i) {
-      buffer = args.operands[i];
-      runner.Line(buffer.data(), buffer.size(), false, {nullptr, i + 1, true});
-    }
+    source.UseArguments(args.operands);
   } else {
-    Progress progress(io.err, totalBytes);
-    std::uint64_t lines = 0, consumedBefore = 0;
-    for (std::size_t i = 0; i < inputs.size() && !runner.Out().Failed(); ++i) {
-      LineReader reader(inputs[i].get());
-      char* line;
-      std::size_t length;
-      bool cut;
-      std::uint64_t lineNo = 0;
-      while (reader.Next(line, length, cut)) {
-        ++lineNo;
-        ++lines;
-        runner.Line(line, length, cut, {&names[i], lineNo, false});
-        progress.Update(lines, consumedBefore + reader.Consumed());
-        if (runner.Out().Failed()) break;
-      }
-      consumedBefore += reader.Consumed();
-      if (reader.Failed()) {
-        std::fprintf(io.err, "shelfkey %s: cannot read %s: %s\n", command,
-                     names[i].empty() ? "standard input" : ("'" + names[i] + "'").c_str(),
-                     std::strerror(reader.Error()));
-        readFailed = true;
-        break;
-      }
-    }
-    progress.Finish(lines, consumedBefore);
+    std::vector<std::FILE*> streams;
+    for (const auto& input : inputs) streams.push_back(input.get());
+    source.UseFiles(std::move(streams), names, totalBytes);
+    source.ShowProgress(io.err);
   }
-  if (!runner.Out().Flush()) {
+  HeadingComputer computer(s.encoding, decoded ? &*decoded : nullptr, s.table);
+  OutputBuffer out(io.out);
+  HeadingWriter writer(out, s.format, s.encoding, s.cutter, s.column);
+  SourcedHeading heading;
+  while (!out.Failed() && source.Next(heading)) {
+    if (!heading.hasColumn) {
+      writer.PutWithoutColumn(heading);
+      ++problems;
+      continue;
+    }
+    const HeadingComputer::Result r = computer.Compute(heading.heading, heading.headingLength);
+    if (r.invalid > 0) {
+      std::fprintf(io.err, "shelfkey %s: %s: invalid UTF-8 replaced\n", command, heading.where.Text().c_str());
+      heading.problem = true;
+    }
+    problems += heading.problem;
+    writer.Put(heading, r);
+  }
+  source.FinishProgress();
+  if (!out.Flush()) {
     std::fprintf(io.err, "shelfkey %s: cannot write the output: %s\n", command, std::strerror(errno));
     return kExitIoError;
   }
-  if (readFailed) return kExitIoError;
-  return runner.Problems() > 0 ? kExitSomeLinesFailed : kExitOk;
+  if (source.ReadError() != 0) {
+    std::fprintf(io.err, "shelfkey %s: cannot read %s: %s\n", command,
+                 source.FailedFile().empty() ? "standard input" : ("'" + source.FailedFile() + "'").c_str(),
+                 std::strerror(source.ReadError()));
+    return kExitIoError;
+  }
+  return problems > 0 ? kExitSomeLinesFailed : kExitOk;
 }
 
 }  // namespace

@@ -1,0 +1,176 @@
+#include "heading_output.h"
+
+#include <charconv>
+
+namespace shelfkey::cli {
+
+void HeadingWriter::Put(const SourcedHeading& h, const HeadingComputer::Result& r) {
+  const char* answer = cutter_ ? r.cutter : r.key;
+  const std::size_t answerLength = cutter_ ? r.cutterLength : r.keyLength;
+  switch (format_) {
+    case Format::kPlain:
+      if (column_ > 0) {
+        AppendText(h.line, h.lineLength);
+        out_.Put('\t');
+      }
+      out_.Append(answer, answerLength);
+      break;
+    case Format::kTsv:
+      if (column_ > 0) {
+        AppendText(h.line, h.lineLength);
+      } else {
+        AppendText(h.heading, h.headingLength);
+      }
+      out_.Put('\t');
+      out_.Append(r.key, r.keyLength);
+      if (cutter_) {
+        out_.Put('\t');
+        out_.Append(r.cutter, r.cutterLength);
+      }
+      break;
+    case Format::kJson:
+      json_.clear();
+      json_ += "{";
+      if (column_ > 0) {
+        json_ += "\"line\":";
+        AppendJson(h.line, h.lineLength);
+        json_ += ",";
+      }
+      json_ += "\"heading\":";
+      AppendJson(h.heading, h.headingLength);
+      json_ += ",\"key\":";
+      AppendJsonString(json_, r.key, r.keyLength);
+      if (cutter_) {
+        json_ += ",\"cutter\":";
+        AppendJsonString(json_, r.cutter, r.cutterLength);
+      }
+      json_ += "}";
+      out_.Append(json_);
+      break;
+  }
+  out_.Put('\n');
+}
+
+void HeadingWriter::PutWithoutColumn(const SourcedHeading& h) {
+  if (format_ == Format::kJson) {
+    json_ = "{\"line\":";
+    AppendJson(h.line, h.lineLength);
+    json_ += ",\"error\":\"no column " + std::to_string(column_) + "\"}\n";
+    out_.Append(json_);
+    return;
+  }
+  AppendText(h.line, h.lineLength);
+  out_.Append(format_ == Format::kTsv && cutter_ ? "\t\t\n" : "\t\n");
+}
+
+// Input text as output text: UTF-8 stays valid UTF-8.
+void HeadingWriter::AppendText(const char* text, std::size_t n) {
+  if (encoding_ == Encoding::kUtf8 && !IsAscii(text, n)) {
+    repaired_.clear();
+    RepairUtf8(text, n, repaired_);
+    out_.Append(repaired_);
+  } else {
+    out_.Append(text, n);
+  }
+}
+
+void HeadingWriter::AppendJson(const char* text, std::size_t n) {
+  if (encoding_ == Encoding::kUtf8) {
+    AppendJsonString(json_, text, n);
+    return;
+  }
+  // Single-byte text: every byte is a character of its own.
+  std::string wide;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      wide += static_cast<char>(c);
+    } else {
+      wide += static_cast<char>(0xC0 | (c >> 6));
+      wide += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  AppendJsonString(json_, wide.data(), wide.size());
+}
+
+void Row::Clear() {
+  for (std::string* text : {&file, &control, &tag, &heading, &key, &cutter, &status, &message}) text->clear();
+  record = offset = 0;
+}
+
+void Row::Say(const std::string& more) {
+  if (more.empty()) return;
+  if (!message.empty()) message += "; ";
+  message += more;
+}
+
+RecordReport::RecordReport(std::FILE* out, bool json) : out_(out), json_(json) {
+  if (!json_) out_.Append("file\trecord\toffset\tcontrol\ttag\theading\tkey\tcutter\tstatus\tmessage\n");
+}
+
+void RecordReport::Put(const Row& r) {
+  if (!json_) {
+    Cell(r.file);
+    Number(r.record);
+    Number(r.offset);
+    Cell(r.control);
+    Cell(r.tag);
+    Cell(r.heading);
+    Cell(r.key);
+    Cell(r.cutter);
+    Cell(r.status);
+    Cell(r.message, '\n');
+    return;
+  }
+  line_ = "{";
+  auto text = [&](const char* name, const std::string& value, bool comma = true) {
+    line_ += "\"";
+    line_ += name;
+    line_ += "\":";
+    repaired_.clear();
+    RepairUtf8(value.data(), value.size(), repaired_);
+    AppendJsonString(line_, repaired_.data(), repaired_.size());
+    if (comma) line_ += ",";
+  };
+  text("file", r.file);
+  line_ += "\"record\":" + std::to_string(r.record) + ",\"offset\":" + std::to_string(r.offset) + ",";
+  text("control", r.control);
+  text("tag", r.tag);
+  text("heading", r.heading);
+  text("key", r.key);
+  text("cutter", r.cutter);
+  text("status", r.status);
+  text("message", r.message, false);
+  line_ += "}\n";
+  out_.Append(line_);
+}
+
+// One TSV field and what follows it: tabs and line ends in it become spaces.
+void RecordReport::Cell(const std::string& text, char after) {
+  bool plain = true;
+  for (char c : text) plain &= c != '\t' && c != '\n' && c != '\r';
+  if (plain) {
+    out_.Append(text.data(), text.size());
+    out_.Put(after);
+    return;
+  }
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\t' || text[i] == '\n' || text[i] == '\r') {
+      out_.Append(text.data() + from, i - from);
+      out_.Put(' ');
+      from = i + 1;
+    }
+  }
+  out_.Append(text.data() + from, text.size() - from);
+  out_.Put(after);
+}
+
+void RecordReport::Number(std::uint64_t n) {
+  char digits[24];
+  char* end = std::to_chars(digits, digits + sizeof digits - 1, n).ptr;
+  *end++ = '\t';
+  out_.Append(digits, static_cast<std::size_t>(end - digits));
+}
+
+}  // namespace shelfkey::cli
