@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!r.problem.empty()) continue;
     ChooseHeading(r.record, Charset::kUtf8, decoder);
     std::string out;
-    AddXmlField(bytes, r, "092", 'b', "X1", true, out);
+    AddXmlField(bytes.substr(r.offset, r.end - r.offset), r, "092", 'b', "X1", true, out);
   }
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "heading.h"
 #include "iso2709.h"
 #include "marcxml.h"
+#include "record_stream.h"
 #include "marc_records.h"
 
 namespace shelfkey::marc {
@@ -82,6 +83,67 @@ TEST(MarcSplitter, AStreamGivesWhatMemoryGives) {
   EXPECT_EQ(fromStream.Error(), 0);
   EXPECT_GT(count, 5000u);
   std::fclose(stream);
+}
+
+// MARCXML read a block at a time: the records of many blocks, each with the
+// bytes around it, so that the file can be copied whole; the same records
+// as the whole text gives; a break in the XML costs what follows it only.
+TEST(MarcXmlStream, ManyBlocksGiveWhatOneTextGives) {
+  std::string file = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<marc:collection xmlns:marc=\"http://www.loc.gov/MARC21/slim\">\n";
+  std::vector<std::string> names;
+  for (int i = 0; file.size() < 400u * 1024; ++i) {
+    names.push_back("Brontë " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 300), 'e'));
+    file += "  <marc:record><marc:leader>00000nam a2200000 a 4500</marc:leader>"
+            "<marc:controlfield tag=\"001\">" + std::to_string(i) + "</marc:controlfield>"
+            "<marc:datafield tag=\"100\" ind1=\"1\" ind2=\" \"><marc:subfield code=\"a\">" + names.back() +
+            "</marc:subfield></marc:datafield></marc:record>\n";
+  }
+  const std::string ending = "</marc:collection>\n";
+  auto readAll = [](const std::string& text, std::vector<std::string>& headings, std::string& copy,
+                    std::string& problem) {
+    std::FILE* stream = std::tmpfile();
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::rewind(stream);
+    std::string start(100, '\0');
+    start.resize(std::fread(start.data(), 1, start.size(), stream));
+    const auto records = OpenMarcXml(stream, start, std::nullopt);
+    for (StreamRecord r; records->Next(r);) {
+      EXPECT_EQ(r.offset, copy.size() + r.gap.size());
+      copy.append(r.gap).append(r.bytes);
+      if (r.record == nullptr) {
+        problem = r.problem;
+        continue;
+      }
+      const Field* author = r.record->Find("100");
+      headings.emplace_back(author != nullptr ? std::string(*author->Subfield('a')) : "");
+    }
+    copy.append(records->Trailing());
+    EXPECT_EQ(records->Error(), 0);
+    std::fclose(stream);
+  };
+
+  std::vector<std::string> headings;
+  std::string copy, problem;
+  readAll(file + ending, headings, copy, problem);
+  EXPECT_EQ(headings, names);
+  EXPECT_EQ(copy, file + ending);
+  EXPECT_EQ(problem, "");
+  EXPECT_EQ(ReadMarcXml(file + ending).records.size(), names.size());
+
+  // Broken in the middle of a record far into the file.
+  const std::size_t cut = file.find("<marc:record>", file.size() / 2) + 40;
+  const std::string broken = file.substr(0, cut) + "<<" + file.substr(cut) + ending;
+  headings.clear();
+  copy.clear();
+  readAll(broken, headings, copy, problem);
+  const std::vector<std::string> before(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(headings.size()));
+  EXPECT_EQ(headings, before);
+  EXPECT_EQ(headings.size(), ReadMarcXml(broken).records.size());
+  EXPECT_GT(headings.size(), names.size() / 3);
+  EXPECT_LT(headings.size(), names.size());
+  EXPECT_NE(problem.find("not well formed"), std::string::npos) << problem;
+  EXPECT_EQ(copy, broken) << "every byte is given, the unreadable rest as one stretch";
 }
 
 TEST(MarcRecord, FieldsSubfieldsAndIndicators) {
@@ -331,7 +393,7 @@ TEST(MarcSharedRecords, EveryFileIsReadWithoutLosingARecord) {
       if (!r.problem.empty()) continue;
       const Heading h = ChooseHeading(r.record, Charset::kUtf8, decoder);
       std::string out;
-      if (AddXmlField(data, r, "092", 'b', "X1", false, out) == Splice::kKept) {
+      if (AddXmlField(data.substr(r.offset, r.end - r.offset), r, "092", 'b', "X1", false, out) == Splice::kKept) {
         EXPECT_EQ(out, data.substr(r.offset, r.end - r.offset)) << entry.path();  // it has a 092 already
       } else {
         EXPECT_NE(out.find("X1</"), std::string::npos) << entry.path();

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -21,8 +20,9 @@
 #include "filing_key.h"
 #include "heading.h"
 #include "heading_computer.h"
+#include "heading_output.h"
 #include "iso2709.h"
-#include "marcxml.h"
+#include "record_stream.h"
 #include "table_loading.h"
 
 namespace shelfkey::cli {
@@ -70,94 +70,6 @@ constexpr OptionSpec kMarcOptions[] = {
     {"field", 0, true},   {"replace", 0, false},    {"input", 0, true}};
 
 enum class InputFormat { kIso2709, kMarcXml };
-
-struct Row {
-  std::string file;
-  std::uint64_t record = 0, offset = 0;
-  std::string control, tag, heading, key, cutter, status, message;
-};
-
-class Report {
- public:
-  Report(std::FILE* out, bool json) : out_(out), json_(json) {
-    if (!json_) out_.Append("file\trecord\toffset\tcontrol\ttag\theading\tkey\tcutter\tstatus\tmessage\n");
-  }
-  void Put(const Row& r) {
-    if (!json_) {
-      Cell(r.file);
-      Number(r.record);
-      Number(r.offset);
-      Cell(r.control);
-      Cell(r.tag);
-      Cell(r.heading);
-      Cell(r.key);
-      Cell(r.cutter);
-      Cell(r.status);
-      Cell(r.message, '\n');
-      return;
-    }
-    line_ = "{";
-    auto text = [&](const char* name, const std::string& value, bool comma = true) {
-      line_ += "\"";
-      line_ += name;
-      line_ += "\":";
-      repaired_.clear();
-      RepairUtf8(value.data(), value.size(), repaired_);
-      AppendJsonString(line_, repaired_.data(), repaired_.size());
-      if (comma) line_ += ",";
-    };
-    text("file", r.file);
-    line_ += "\"record\":" + std::to_string(r.record) + ",\"offset\":" + std::to_string(r.offset) + ",";
-    text("control", r.control);
-    text("tag", r.tag);
-    text("heading", r.heading);
-    text("key", r.key);
-    text("cutter", r.cutter);
-    text("status", r.status);
-    text("message", r.message, false);
-    line_ += "}\n";
-    out_.Append(line_);
-  }
-  OutputBuffer& Out() { return out_; }
-
- private:
-  // One TSV field and what follows it: tabs and line ends in it become spaces.
-  void Cell(const std::string& text, char after = '\t') {
-    bool plain = true;
-    for (char c : text) plain &= c != '\t' && c != '\n' && c != '\r';
-    if (plain) {
-      out_.Append(text.data(), text.size());
-      out_.Put(after);
-      return;
-    }
-    std::size_t from = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '\t' || text[i] == '\n' || text[i] == '\r') {
-        out_.Append(text.data() + from, i - from);
-        out_.Put(' ');
-        from = i + 1;
-      }
-    }
-    out_.Append(text.data() + from, text.size() - from);
-    out_.Put(after);
-  }
-  void Number(std::uint64_t n) {
-    char digits[24];
-    char* end = std::to_chars(digits, digits + sizeof digits - 1, n).ptr;
-    *end++ = '\t';
-    out_.Append(digits, static_cast<std::size_t>(end - digits));
-  }
-
-  OutputBuffer out_;
-  bool json_;
-  std::string line_, repaired_;
-};
-
-void AddMessage(std::string& message, const std::string& more) {
-  if (more.empty()) return;
-  if (!message.empty()) message += "; ";
-  message += more;
-}
 
 }  // namespace
 
@@ -211,8 +123,7 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
   }
 
   // Every file is opened, its format told from its first bytes, and the
-  // table checked, before any output. ISO 2709 is then read a block at a
-  // time; MARCXML is read whole.
+  // table checked, before any output. Each is then read a block at a time.
   struct Input {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file{nullptr, nullptr};
     std::string start;  // the bytes read to tell the format
@@ -271,23 +182,23 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
   };
 
   const bool workMark = args.Has("work-mark");
-  Report report(io.out, args.Has("json"));
+  RecordReport report(io.out, args.Has("json"));
   marc::TextDecoder decoder;
   HeadingComputer computer(Encoding::kUtf8, &*decoded, table);
   std::uint64_t read = 0, done = 0, skipped = 0, unreadable = 0;
 
   // The heading, key and number of a readable record, into its row.
   auto compute = [&](Row& row, const marc::Record& record, marc::Charset charset) {
-    for (const std::string& w : record.warnings) AddMessage(row.message, w);
+    for (const std::string& w : record.warnings) row.Say(w);
     if (const marc::Field* control = record.Find("001")) row.control.assign(control->data);
     const marc::Heading heading = marc::ChooseHeading(record, charset, decoder, source, workMark);
-    for (const std::string& w : heading.warnings) AddMessage(row.message, w);
+    for (const std::string& w : heading.warnings) row.Say(w);
     row.tag = heading.tag;
     row.heading = heading.text;
     if (heading.tag.empty()) {
       ++skipped;
       row.status = "no-heading";
-      AddMessage(row.message, source ? "the record has no " + source->tag + " $" + std::string(1, source->code)
+      row.Say(source ? "the record has no " + source->tag + " $" + std::string(1, source->code)
                                      : std::string("the record has no 100, 110, 111, 130 or 245 $a"));
       return;
     }
@@ -296,7 +207,7 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
     if (heading.invalid > 0 || computed.invalid > 0) {
       ++skipped;
       row.status = "bad-text";
-      AddMessage(row.message, decoder.Failure().empty() ? "the heading holds bytes that cannot be decoded"
+      row.Say(decoder.Failure().empty() ? "the heading holds bytes that cannot be decoded"
                                                         : decoder.Failure());
       return;
     }
@@ -304,7 +215,7 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
       ++skipped;
       row.key.clear();  // the engine's key of nothing to file under says nothing
       row.status = "no-latin-letter";
-      AddMessage(row.message, "the heading holds no Latin letter or digit");
+      row.Say("the heading holds no Latin letter or digit");
       return;
     }
     row.cutter.assign(computed.cutter, computed.cutterLength);
@@ -324,118 +235,61 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
   auto said = [&](Row& row, marc::Splice splice) {
     switch (splice) {
       case marc::Splice::kAdded:
-        AddMessage(row.message, fieldTag + " $b added");
+        row.Say(fieldTag + " $b added");
         break;
       case marc::Splice::kReplaced:
-        AddMessage(row.message, fieldTag + " replaced");
+        row.Say(fieldTag + " replaced");
         break;
       case marc::Splice::kKept:
-        AddMessage(row.message, "the record has a " + fieldTag + ", which is kept (--replace replaces it)");
+        row.Say("the record has a " + fieldTag + ", which is kept (--replace replaces it)");
         break;
       case marc::Splice::kTooLong:
-        AddMessage(row.message, "the new field would take the record past 99,999 bytes: written as it was");
+        row.Say("the new field would take the record past 99,999 bytes: written as it was");
         break;
       case marc::Splice::kUnreadableDirectory:
-        AddMessage(row.message, "its directory has entries that cannot be read: written as it was");
+        row.Say("its directory has entries that cannot be read: written as it was");
         break;
     }
   };
 
   std::string spliced;
   int readError = 0;
+  Row row;  // its strings keep their room from record to record
   for (std::size_t f = 0; f < inputs.size() && !report.Out().Failed(); ++f) {
     Input& in = inputs[f];
-    const std::string fileName = args.operands[f] == "-" ? std::string() : args.operands[f];
+    const std::unique_ptr<marc::RecordStream> records =
+        in.format == InputFormat::kMarcXml ? marc::OpenMarcXml(in.file.get(), in.start, forced)
+                                           : marc::OpenIso2709(in.file.get(), in.start, forced);
     std::uint64_t number = 0;
-    Row reused;  // its strings keep their room from record to record
-    auto start = [&](std::uint64_t offset) -> Row& {
+    for (marc::StreamRecord r; records->Next(r);) {
       ++read;
-      Row& row = reused;
-      row.file = fileName;
+      row.Clear();
+      if (args.operands[f] != "-") row.file = args.operands[f];
       row.record = ++number;
-      row.offset = offset;
-      for (std::string* text : {&row.control, &row.tag, &row.heading, &row.key, &row.cutter, &row.status,
-                                &row.message}) {
-        text->clear();
-      }
-      return row;
-    };
-    if (in.format == InputFormat::kMarcXml) {
-      std::vector<unsigned char> rest;
-      const cutter::files::ReadResult got = cutter::files::ReadWholeStream(in.file.get(), rest);
-      if (got.status != cutter::files::ReadStatus::kOk) {
-        readError = got.error;
-        break;
-      }
-      const std::string text = in.start + std::string(rest.begin(), rest.end());
-      std::vector<unsigned char>().swap(rest);
-      const std::string_view data(text);
-      std::size_t copied = 0;  // every byte of the input goes out
-      const marc::XmlFile xml = marc::ReadMarcXml(data);
-      for (const marc::XmlRecord& r : xml.records) {
-        Row& row = start(r.offset);
-        if (!r.problem.empty()) {
-          ++unreadable;
-          row.status = "unreadable";
-          AddMessage(row.message, r.problem);
-        } else {
-          compute(row, r.record, forced ? *forced : marc::Charset::kUtf8);
-        }
-        write(data.substr(copied, static_cast<std::size_t>(r.offset) - copied));
+      row.offset = r.offset;
+      write(r.gap);
+      row.Say(r.warning);
+      if (r.record == nullptr) {
+        ++unreadable;
+        row.status = "unreadable";
+        row.Say(r.problem);
+        if (output) row.Say("copied as it was");
+        write(r.bytes);
+      } else {
+        compute(row, *r.record, r.charset);
         if (output && row.status == "ok") {
-          said(row, marc::AddXmlField(data, r, fieldTag, 'b', row.cutter, replace, spliced));
+          said(row, records->AddField(r, fieldTag, 'b', row.cutter, replace, spliced));
           write(spliced);
         } else {
-          write(data.substr(static_cast<std::size_t>(r.offset), static_cast<std::size_t>(r.end - r.offset)));
+          write(r.bytes);
         }
-        copied = static_cast<std::size_t>(r.end);
-        report.Put(row);
-      }
-      if (!xml.problem.empty()) {
-        // The text after the last whole record is not well-formed XML.
-        Row& row = start(copied);
-        ++unreadable;
-        row.status = "unreadable";
-        AddMessage(row.message, "the XML is not well formed: " + xml.problem);
-        if (output) AddMessage(row.message, "the rest of the file is copied as it was");
-        report.Put(row);
-      }
-      write(data.substr(copied));
-      continue;
-    }
-    marc::StreamSplitter splitter(in.file.get(), in.start);
-    marc::Record record;  // reused, with its room
-    for (marc::RawRecord raw; splitter.Next(raw);) {
-      Row& row = start(raw.offset);
-      write(raw.gap);
-      AddMessage(row.message, raw.warning);
-      std::optional<std::string> problem =
-          raw.complete ? marc::ParseRecord(raw.bytes, record)
-                       : std::optional<std::string>("the file ends inside this record");
-      if (problem) {
-        ++unreadable;
-        row.status = "unreadable";
-        AddMessage(row.message, *problem);
-        if (output) AddMessage(row.message, "copied as it was");
-        write(raw.bytes);
-        report.Put(row);
-        continue;
-      }
-      std::string charsetWarning;
-      const marc::Charset charset = forced ? *forced : marc::DetectCharset(record, raw.bytes, charsetWarning);
-      AddMessage(row.message, charsetWarning);
-      compute(row, record, charset);
-      if (output && row.status == "ok") {
-        said(row, marc::AddField(raw.bytes, fieldTag, std::string("  \x1F" "b") + row.cutter, replace, spliced));
-        write(spliced);
-      } else {
-        write(raw.bytes);
       }
       report.Put(row);
+      if (report.Out().Failed()) break;
     }
-    write(splitter.Trailing());
-    if (splitter.Error() != 0) {
-      readError = splitter.Error();
+    write(records->Trailing());
+    if (records->Error() != 0) {
+      readError = records->Error();
       break;
     }
   }

@@ -2,6 +2,7 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace shelfkey::marc {
@@ -20,32 +21,42 @@ const char* Attribute(const char** attributes, const char* name) {
   return nullptr;
 }
 
-class Reader {
- public:
-  explicit Reader(std::string_view text) : text_(text) {}
+}  // namespace
 
-  XmlFile Run() {
-    XML_Parser parser = XML_ParserCreateNS(nullptr, ' ');
-    parser_ = parser;
-    XML_SetUserData(parser, this);
-    XML_SetElementHandler(parser, &Reader::Start, &Reader::End);
-    XML_SetCharacterDataHandler(parser, &Reader::Text);
-    if (XML_Parse(parser, text_.data(), static_cast<int>(text_.size()), XML_TRUE) == XML_STATUS_ERROR) {
-      file_.problem = "line " + std::to_string(XML_GetCurrentLineNumber(parser)) + ": " +
-                      XML_ErrorString(XML_GetErrorCode(parser));
-      if (inRecord_) file_.records.pop_back();  // the record that the error cut off
-    }
-    XML_ParserFree(parser);
-    return std::move(file_);
+class XmlReader::Handler {
+ public:
+  explicit Handler(XmlReader& owner) : owner_(owner), parser_(XML_ParserCreateNS(nullptr, ' ')) {
+    XML_SetUserData(parser_, this);
+    XML_SetElementHandler(parser_, &Handler::Start, &Handler::End);
+    XML_SetCharacterDataHandler(parser_, &Handler::Text);
+  }
+  ~Handler() { XML_ParserFree(parser_); }
+  Handler(const Handler&) = delete;
+  Handler& operator=(const Handler&) = delete;
+
+  bool Parse(std::string_view bytes, bool final) {
+    constexpr std::size_t kPiece = 1 << 24;  // expat takes an int's worth at a time
+    bool ok = true;
+    do {
+      const std::string_view piece = bytes.substr(0, kPiece);
+      bytes.remove_prefix(piece.size());
+      ok = XML_Parse(parser_, piece.data(), static_cast<int>(piece.size()),
+                     final && bytes.empty() ? XML_TRUE : XML_FALSE) != XML_STATUS_ERROR;
+    } while (ok && !bytes.empty());
+    if (ok) return true;
+    owner_.problem_ = "line " + std::to_string(XML_GetCurrentLineNumber(parser_)) + ": " +
+                      XML_ErrorString(XML_GetErrorCode(parser_));
+    inRecord_ = false;  // the record that the error cut off is dropped
+    return false;
   }
 
  private:
   static void XMLCALL Start(void* data, const char* name, const char** attributes) {
-    static_cast<Reader*>(data)->OnStart(Local(name), attributes);
+    static_cast<Handler*>(data)->OnStart(Local(name), attributes);
   }
-  static void XMLCALL End(void* data, const char* name) { static_cast<Reader*>(data)->OnEnd(Local(name)); }
+  static void XMLCALL End(void* data, const char* name) { static_cast<Handler*>(data)->OnEnd(Local(name)); }
   static void XMLCALL Text(void* data, const char* text, int length) {
-    auto* self = static_cast<Reader*>(data);
+    auto* self = static_cast<Handler*>(data);
     if (self->collecting_) self->text_buffer_.append(text, static_cast<std::size_t>(length));
   }
 
@@ -53,24 +64,25 @@ class Reader {
   std::uint64_t AfterHere() const { return Here() + static_cast<std::uint64_t>(XML_GetCurrentByteCount(parser_)); }
 
   void OnStart(std::string_view name, const char** attributes) {
+    XmlRecord& r = current_;
     if (name == "record" && inRecord_) {
       // Not MARCXML: the outer record is reported, the inner one is part of it.
-      file_.records.back().problem = "a record inside a record";
+      r.problem = "a record inside a record";
       ++nested_;
       return;
     }
     if (name == "record") {
       inRecord_ = true;
-      file_.records.emplace_back();
-      XmlRecord& r = file_.records.back();
+      r = XmlRecord{};
       r.offset = Here();
-      const std::string_view tag = text_.substr(r.offset + 1, text_.find_first_of(" \t\r\n/>", r.offset) - r.offset - 1);
+      // The start tag's name, as written: its prefix is the new field's.
+      const std::string_view startTag = owner_.Text(r.offset + 1, AfterHere());
+      const std::string_view tag = startTag.substr(0, startTag.find_first_of(" \t\r\n/>"));
       const std::size_t colon = tag.find(':');
       if (colon != std::string_view::npos) r.prefix = std::string(tag.substr(0, colon + 1));
       return;
     }
     if (!inRecord_) return;
-    XmlRecord& r = file_.records.back();
     if (name == "leader" || name == "controlfield") {
       collecting_ = true;
       text_buffer_.clear();
@@ -102,7 +114,7 @@ class Reader {
 
   void OnEnd(std::string_view name) {
     if (!inRecord_) return;
-    XmlRecord& r = file_.records.back();
+    XmlRecord& r = current_;
     if (name == "record" && nested_ > 0) {
       --nested_;
       return;
@@ -123,6 +135,7 @@ class Reader {
       tags_.clear();
       leader_.clear();
       inRecord_ = false;
+      owner_.ready_.push_back(std::move(r));
     } else if (name == "leader") {
       leader_ = text_buffer_;
       collecting_ = false;
@@ -142,15 +155,17 @@ class Reader {
     }
   }
 
-  std::string_view text_;
-  XML_Parser parser_ = nullptr;
-  XmlFile file_;
+  XmlReader& owner_;
+  XML_Parser parser_;
+  XmlRecord current_;
   bool inRecord_ = false, inDataField_ = false, collecting_ = false;
   std::string text_buffer_, tag_, field_, leader_;
   std::uint64_t fieldStart_ = 0;
   int nested_ = 0;  // records opened inside the current one
   std::vector<std::string> tags_, fields_;
 };
+
+namespace {
 
 std::string Escaped(std::string_view text) {
   std::string out;
@@ -168,12 +183,45 @@ std::string Escaped(std::string_view text) {
 
 }  // namespace
 
-XmlFile ReadMarcXml(std::string_view text) { return Reader(text).Run(); }
+XmlReader::XmlReader() : handler_(std::make_unique<Handler>(*this)) {}
 
-Splice AddXmlField(std::string_view text, const XmlRecord& record, std::string_view tag, char code,
+XmlReader::~XmlReader() = default;
+
+bool XmlReader::Feed(std::string_view bytes, bool final) {
+  if (!problem_.empty()) return false;
+  buffer_.append(bytes);
+  return handler_->Parse(bytes, final);
+}
+
+std::string_view XmlReader::Text(std::uint64_t from, std::uint64_t to) const {
+  from = std::max(from, base_);
+  to = std::min(to, End());
+  if (from >= to) return {};
+  return std::string_view(buffer_).substr(static_cast<std::size_t>(from - base_),
+                                          static_cast<std::size_t>(to - from));
+}
+
+void XmlReader::Release(std::uint64_t upTo) {
+  if (upTo <= base_) return;
+  const auto n = static_cast<std::size_t>(std::min(upTo, End()) - base_);
+  buffer_.erase(0, n);
+  base_ += n;
+}
+
+XmlFile ReadMarcXml(std::string_view text) {
+  XmlReader reader;
+  XmlFile file;
+  reader.Feed(text, true);
+  file.problem = reader.Problem();
+  file.records = std::move(reader.Ready());
+  return file;
+}
+
+Splice AddXmlField(std::string_view recordText, const XmlRecord& record, std::string_view tag, char code,
                    std::string_view value, bool replace, std::string& out) {
-  const std::string_view original = text.substr(record.offset, record.end - record.offset);
-  out.assign(original);
+  // Offsets in the file, from the record's start.
+  auto at = [&](std::uint64_t offset) { return static_cast<std::size_t>(offset - record.offset); };
+  out.assign(recordText);
   std::size_t existing = record.record.fields.size();
   for (std::size_t i = 0; i < record.record.fields.size(); ++i) {
     if (record.record.fields[i].tag == tag && record.spans[i].second > 0) {
@@ -198,9 +246,9 @@ Splice AddXmlField(std::string_view text, const XmlRecord& record, std::string_v
       }
     }
   }
-  out.assign(text.substr(record.offset, from - record.offset));
+  out.assign(recordText.substr(0, at(from)));
   out += element;
-  out += text.substr(to, record.end - to);
+  out += recordText.substr(at(to));
   return existing != record.record.fields.size() ? Splice::kReplaced : Splice::kAdded;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,19 +27,54 @@ struct XmlRecord {
   std::string problem;            // why the record cannot be read (a field without a tag, say)
 };
 
+// Reads MARCXML a piece at a time with expat and keeps the bytes that it
+// has been given from the first that has not been released, so that
+// records' text can be copied as it stands.
+class XmlReader {
+ public:
+  XmlReader();
+  ~XmlReader();
+  XmlReader(const XmlReader&) = delete;
+  XmlReader& operator=(const XmlReader&) = delete;
+
+  // Parses the next bytes of the file (final: the last of them). False once
+  // the XML is found not to be well formed: Problem says where and why, and
+  // the record that the error cut off is dropped.
+  bool Feed(std::string_view bytes, bool final);
+  const std::string& Problem() const { return problem_; }
+  // Keeps bytes that follow without parsing them (after a problem).
+  void Keep(std::string_view bytes) { buffer_.append(bytes); }
+  // Records read whole, in file order, for the caller to take.
+  std::deque<XmlRecord>& Ready() { return ready_; }
+  // The bytes given from offset from (not released) to offset to.
+  std::string_view Text(std::uint64_t from, std::uint64_t to) const;
+  std::uint64_t End() const { return base_ + buffer_.size(); }
+  // Forgets the bytes before offset upTo.
+  void Release(std::uint64_t upTo);
+
+ private:
+  class Handler;
+  std::unique_ptr<Handler> handler_;
+  std::string buffer_;
+  std::uint64_t base_ = 0;  // the offset of buffer_[0]
+  std::deque<XmlRecord> ready_;
+  std::string problem_;
+};
+
+// A whole MARCXML text at once.
 struct XmlFile {
   // A deque, so that a record's fields, which point into its own storage,
   // never move when another record is added.
   std::deque<XmlRecord> records;
   std::string problem;            // the XML is not well formed: where, and why; records before it are kept
 };
-
 XmlFile ReadMarcXml(std::string_view text);
 
-// The text of a record with a data field of tag added as $b of code text:
-// before the first data field with a greater tag, else before the record's
-// end tag; with replace, in place of an existing field of that tag.
-Splice AddXmlField(std::string_view text, const XmlRecord& record, std::string_view tag, char code,
+// The text of a record (recordText: its bytes in the file, from its start
+// tag through its end tag) with a data field of tag added as $b of code
+// text: before the first data field with a greater tag, else before the
+// record's end tag; with replace, in place of an existing field of that tag.
+Splice AddXmlField(std::string_view recordText, const XmlRecord& record, std::string_view tag, char code,
                    std::string_view value, bool replace, std::string& out);
 
 }  // namespace shelfkey::marc
