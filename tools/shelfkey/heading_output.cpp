@@ -147,9 +147,10 @@ void RecordReport::Put(const Row& r) {
 
 // One TSV field and what follows it: tabs and line ends in it become spaces.
 void RecordReport::Cell(const std::string& text, char after) {
-  bool plain = true;
-  for (char c : text) plain &= c != '\t' && c != '\n' && c != '\r';
-  if (plain) {
+  unsigned breaks = 0;  // counted without a branch, which the compiler turns into vector code
+  for (const char c : text) breaks += static_cast<unsigned>(c == '\t') | static_cast<unsigned>(c == '\n') |
+                                      static_cast<unsigned>(c == '\r');
+  if (breaks == 0) {
     out_.Append(text.data(), text.size());
     out_.Put(after);
     return;
