@@ -1,7 +1,9 @@
 // Any bytes as a MARC file, ISO 2709 and MARCXML: the reader never reads
 // outside the bytes, accounts for every byte, and a record that takes a new
 // field reads back as the same record with exactly that field.
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -10,6 +12,7 @@
 #include "heading.h"
 #include "iso2709.h"
 #include "marcxml.h"
+#include "record_stream.h"
 
 using namespace shelfkey::marc;
 
@@ -52,6 +55,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ChooseHeading(r.record, Charset::kUtf8, decoder);
     std::string out;
     AddXmlField(bytes.substr(r.offset, r.end - r.offset), r, "092", 'b', "X1", true, out);
+  }
+
+  // Given in small pieces, the XML gives the same records as given whole.
+  XmlReader pieces;
+  const std::size_t piece = size % 13 + 1;
+  for (std::size_t at = 0; at < size || at == 0; at += piece) {
+    const std::string_view part = bytes.substr(std::min(at, size), piece);
+    if (!pieces.Feed(part, at + piece >= size)) break;
+  }
+  if (pieces.Ready().size() != xml.records.size() || pieces.Problem().empty() != xml.problem.empty()) std::abort();
+  for (std::size_t i = 0; i < xml.records.size(); ++i) {
+    const XmlRecord& a = xml.records[i];
+    const XmlRecord& b = pieces.Ready()[i];
+    if (a.offset != b.offset || a.end != b.end || a.problem != b.problem || a.spans != b.spans ||
+        a.record.fields.size() != b.record.fields.size()) {
+      std::abort();
+    }
+  }
+
+  // Read as a stream, either format gives every byte of the file once.
+  for (const bool asXml : {false, true}) {
+    if (size == 0) break;
+    std::FILE* file = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
+    if (file == nullptr) std::abort();
+    {
+      const auto records = asXml ? OpenMarcXml(file, {}, std::nullopt) : OpenIso2709(file, {}, std::nullopt);
+      std::string copy;
+      for (StreamRecord r; records->Next(r);) {
+        if (r.offset != copy.size() + r.gap.size()) std::abort();
+        copy.append(r.gap).append(r.bytes);
+      }
+      copy.append(records->Trailing());
+      if (copy != bytes) std::abort();
+    }
+    std::fclose(file);
   }
   return 0;
 }

@@ -72,7 +72,7 @@ bool Splitter::Next(RawRecord& out) {
 StreamSplitter::StreamSplitter(std::FILE* stream, std::string_view start)
     : stream_(stream), buffer_(new char[start.size() + 2 * kBlock]), size_(start.size()),
       capacity_(start.size() + 2 * kBlock) {
-  std::memcpy(buffer_.get(), start.data(), start.size());
+  if (!start.empty()) std::memcpy(buffer_.get(), start.data(), start.size());
 }
 
 bool StreamSplitter::Fill(std::size_t& dropped) {
