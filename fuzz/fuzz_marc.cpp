@@ -1,6 +1,6 @@
-// Any bytes as a MARC file, ISO 2709 and MARCXML: the reader never reads
-// outside the bytes, accounts for every byte, and a record that takes a new
-// field reads back as the same record with exactly that field.
+// Any bytes as a MARC file, ISO 2709, MARCXML and MARC-in-JSON: the readers
+// never read outside the bytes and account for every byte, and a record
+// that takes a new field reads back as the same record with exactly that field.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include "charset.h"
 #include "heading.h"
 #include "iso2709.h"
+#include "marcjson.h"
 #include "marcxml.h"
 #include "record_stream.h"
 
@@ -74,13 +75,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  // Read as a stream, either format gives every byte of the file once.
-  for (const bool asXml : {false, true}) {
+  // MARC-in-JSON: a record that takes a new field reads back with exactly
+  // that field more.
+  JsonRecord json;
+  std::string error;
+  if (ReadJsonRecord(bytes, 0, json, error) == JsonStatus::kRecord && json.problem.empty()) {
+    if (json.end > size) std::abort();
+    ChooseHeading(json.record, Charset::kUtf8, decoder);
+    std::string out;
+    if (AddJsonField(bytes.substr(0, json.end), json, "092", 'b', "X\"1", false, out) == Splice::kAdded) {
+      JsonRecord again;
+      if (ReadJsonRecord(out, 0, again, error) != JsonStatus::kRecord) std::abort();
+      if (again.record.fields.size() != json.record.fields.size() + 1) std::abort();
+      std::size_t added = 0;
+      for (const Field& f : again.record.fields) added += f.tag == "092" && f.data == "  \x1F" "bX\"1";
+      if (added != 1) std::abort();
+    }
+  }
+
+  // Read as a stream, each format gives every byte of the file once.
+  for (const int format : {0, 1, 2}) {
     if (size == 0) break;
     std::FILE* file = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
     if (file == nullptr) std::abort();
     {
-      const auto records = asXml ? OpenMarcXml(file, {}, std::nullopt) : OpenIso2709(file, {}, std::nullopt);
+      const auto records = format == 0   ? OpenIso2709(file, {}, std::nullopt)
+                           : format == 1 ? OpenMarcXml(file, {}, std::nullopt)
+                                         : OpenMarcJson(file, {}, std::nullopt);
       std::string copy;
       for (StreamRecord r; records->Next(r);) {
         if (r.offset != copy.size() + r.gap.size()) std::abort();

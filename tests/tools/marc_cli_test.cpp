@@ -123,7 +123,6 @@ TEST_F(MarcCommand, WritesEveryRecordBackWithItsNumber) {
 }
 
 TEST_F(MarcCommand, ErrorsBeforeAnyOutput) {
-  const std::string json = dir_.Write("records.json", std::string("[{\"leader\": \"00000nam a2200000   4500\"}]"));
   const std::string good = File(MakeRecord({{"100", "1 $aBaker"}}));
   struct Case {
     std::vector<const char*> args;
@@ -133,7 +132,6 @@ TEST_F(MarcCommand, ErrorsBeforeAnyOutput) {
       {{"marc"}, 64, "expected one or more MARC files"},
       {{"marc", "--heading", "001$a", good.c_str()}, 64, "--heading needs"},
       {{"marc", "--charset", "latin9", good.c_str()}, 64, "unknown character set"},
-      {{"marc", "--index", index_.c_str(), json.c_str()}, 65, "MARC-in-JSON"},
       {{"marc", "--input", "mrk", good.c_str()}, 64, "unknown input format"},
       {{"marc", "--index", index_.c_str(), "/no/such/file.mrc"}, 66, "file.mrc"},
       {{"marc", "--index", "/no/such/CUT4FIG.IDX", good.c_str()}, 66, "CUT4FIG.IDX"},
@@ -189,6 +187,57 @@ TEST_F(MarcCommand, MarcXmlInAndOut) {
   EXPECT_EQ(testing::Slurp(out).substr(testing::Slurp(out).size() - 30), testing::Slurp(broken).substr(testing::Slurp(broken).size() - 30));
 }
 
+// MARC-in-JSON in and out: an array of records, records one after another,
+// the new field spliced in as an element of the fields array, and a file
+// that breaks off.
+TEST_F(MarcCommand, MarcInJsonInAndOut) {
+  const std::string first =
+      "{\n  \"leader\": \"00000nam a2200000   4500\",\n  \"fields\": [\n"
+      "    {\"001\": \"j1\"},\n"
+      "    {\"100\": {\"ind1\": \"1\", \"ind2\": \" \", \"subfields\": [{\"a\": \"Bront\\u00eb, Anne\"}, {\"d\": \"1820-1849\"}]}},\n"
+      "    {\"245\": {\"subfields\": [{\"a\": \"The \\\"tenant\\\"\"}], \"ind1\": \"1\", \"ind2\": \"4\"}}\n  ]\n}";
+  const std::string second = "{\"fields\": [{\"500\": {\"ind1\": \" \", \"ind2\": \" \", \"subfields\": [{\"a\": \"A note\"}]}}], "
+                              "\"leader\": \"00000nam a2200000   4500\"}";
+  const std::string json = "[" + first + ",\n" + second + "]\n";
+  const std::string in = dir_.Write("records.json", json);
+  const std::string out = dir_.File("out.json");
+  auto r = RunCli({"marc", "--index", index_.c_str(), "--work-mark", "--write", out.c_str(), in.c_str()});
+  EXPECT_EQ(r.status, 1) << r.err;
+  auto rows = Rows(r.out);
+  ASSERT_EQ(rows.size(), 3u) << r.out;
+  EXPECT_EQ(rows[1][2], "1");
+  EXPECT_EQ(rows[1][3], "j1");
+  EXPECT_EQ(rows[1][5], "Bront\xC3\xAB, Anne");
+  const std::string number = Cutter("Bront\xC3\xAB, Anne") + "t";
+  EXPECT_EQ(rows[1][7], number);
+  EXPECT_EQ(rows[2][2], std::to_string(1 + first.size() + 2));
+  EXPECT_EQ(rows[2][8], "no-heading");
+  std::string expected = json;
+  expected.insert(expected.find("{\"100\""),
+                  "{\"092\":{\"ind1\":\" \",\"ind2\":\" \",\"subfields\":[{\"b\":\"" + number + "\"}]}},");
+  EXPECT_EQ(testing::Slurp(out), expected);
+
+  // Records one after another, each on a line of its own, read alike.
+  const std::string lines = dir_.Write("records.ndjson", second + "\n" + first + "\n");
+  r = RunCli({"marc", "--index", index_.c_str(), lines.c_str()});
+  rows = Rows(r.out);
+  ASSERT_EQ(rows.size(), 3u) << r.out;
+  EXPECT_EQ(rows[1][8], "no-heading");
+  EXPECT_EQ(rows[2][7], Cutter("Bront\xC3\xAB, Anne"));
+
+  // A file that breaks off inside its second record: the first is kept, the
+  // rest reported and copied as it was.
+  const std::string broken = dir_.Write("broken.json", json.substr(0, json.size() - 20));
+  r = RunCli({"marc", "--index", index_.c_str(), "--write", out.c_str(), broken.c_str()});
+  rows = Rows(r.out);
+  ASSERT_EQ(rows.size(), 3u) << r.out;
+  EXPECT_EQ(rows[1][8], "ok");
+  EXPECT_EQ(rows[2][8], "unreadable");
+  EXPECT_NE(rows[2][9].find("the file ends"), std::string::npos) << rows[2][9];
+  const std::string written = testing::Slurp(out);
+  EXPECT_EQ(written.substr(written.size() - 100), json.substr(json.size() - 120, 100));
+}
+
 // Real records of ../shared/marc, a case a line: the file, the record, and
 // what the report must say of it.
 TEST_F(MarcCommand, RealRecordsCaseByCase) {
@@ -211,6 +260,10 @@ TEST_F(MarcCommand, RealRecordsCaseByCase) {
       {"pymarc/bad_records.mrc", 1, "245", "The pragmatic programmer : ", "ok", "do not end at a word boundary"},
       {"pymarc/bad_records.mrc", 4, "", "", "unreadable", "directory"},                     // the damaged one
       {"pymarc/bad_records.mrc", 6, "245", "The pragmatic programmer : ", "ok", ""},        // and the ones after it
+      {"marc4j/marc-in-json.json", 1, "100", "Dylan, Bob,", "ok", ""},                      // MARC-in-JSON
+      {"pymarc/batch.json", 2, "245", "White House", "ok", ""},                             // an array of records
+      {"marc4j/illegal-marc-in-json.json", 1, "100", nullptr, "ok", "control character"},   // raw tabs in strings
+      {"marc4j/marc-json.json", 1, "", "", "unreadable", "not well formed"},                // not MARC-in-JSON
   };
   for (const Case& c : cases) {
     const std::string path = (root / c.file).string();

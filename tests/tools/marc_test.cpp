@@ -13,6 +13,7 @@
 #include "charset.h"
 #include "heading.h"
 #include "iso2709.h"
+#include "marcjson.h"
 #include "marcxml.h"
 #include "record_stream.h"
 #include "marc_records.h"
@@ -144,6 +145,82 @@ TEST(MarcXmlStream, ManyBlocksGiveWhatOneTextGives) {
   EXPECT_LT(headings.size(), names.size());
   EXPECT_NE(problem.find("not well formed"), std::string::npos) << problem;
   EXPECT_EQ(copy, broken) << "every byte is given, the unreadable rest as one stretch";
+}
+
+// MARC-in-JSON read a block at a time: an array of records over many
+// blocks, records one after another, a break far into the file; a record
+// that takes a new field reads back with exactly that field more.
+TEST(MarcJsonStream, ManyBlocksGiveEveryRecordAndEveryByte) {
+  std::vector<std::string> names, records;
+  for (int i = 0; i < 3000; ++i) {
+    names.push_back("Bront\xC3\xAB " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 200), 'e'));
+    records.push_back("{\"leader\": \"00000nam a2200000 a 4500\", \"fields\": [{\"001\": \"" + std::to_string(i) +
+                      "\"}, {\"100\": {\"ind1\": \"1\", \"ind2\": \" \", \"subfields\": [{\"a\": \"" + names.back() +
+                      "\"}, {\"d\": \"1820-\\u00e9\"}]}}, {\"999\": {\"x\": [1, {\"y\": null}], \"subfields\": []}}]}");
+  }
+  auto readAll = [](const std::string& text, std::vector<std::string>& headings, std::string& copy,
+                    std::string& problem) {
+    std::FILE* stream = std::tmpfile();
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::rewind(stream);
+    const auto all = OpenMarcJson(stream, {}, std::nullopt);
+    for (StreamRecord r; all->Next(r);) {
+      EXPECT_EQ(r.offset, copy.size() + r.gap.size());
+      copy.append(r.gap).append(r.bytes);
+      if (r.record == nullptr) {
+        problem = r.problem;
+        continue;
+      }
+      const Field* author = r.record->Find("100");
+      ASSERT_NE(author, nullptr);
+      headings.emplace_back(*author->Subfield('a'));
+      EXPECT_TRUE(author->data.ends_with("\x1F" "d1820-\xC3\xA9")) << author->data;
+      std::string spliced;
+      if (headings.size() == 7) {  // one record taken apart and read again
+        EXPECT_EQ(all->AddField(r, "092", 'b', "B1\"", false, spliced), Splice::kAdded);
+        JsonRecord again;
+        std::string error;
+        ASSERT_EQ(ReadJsonRecord(spliced, 0, again, error), JsonStatus::kRecord) << error;
+        ASSERT_EQ(again.record.fields.size(), r.record->fields.size() + 1);
+        EXPECT_EQ(again.record.fields[1].tag, "092");
+        EXPECT_EQ(again.record.fields[1].data, "  \x1F" "bB1\"");
+        EXPECT_EQ(again.record.fields[2].data, r.record->fields[1].data);
+      }
+    }
+    copy.append(all->Trailing());
+    EXPECT_EQ(all->Error(), 0);
+    std::fclose(stream);
+  };
+
+  std::string array = "\xEF\xBB\xBF[\n";
+  std::string sequence;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    array += (i > 0 ? ",\n" : "") + records[i];
+    sequence += records[i] + "\n";
+  }
+  array += "\n]\n";
+  for (const std::string& text : {array, sequence}) {
+    std::vector<std::string> headings;
+    std::string copy, problem;
+    readAll(text, headings, copy, problem);
+    EXPECT_EQ(headings, names);
+    EXPECT_EQ(copy, text);
+    EXPECT_EQ(problem, "");
+  }
+
+  // Broken far into the file: the records before the break, then the rest
+  // as one unreadable stretch.
+  const std::size_t cut = array.find("{\"leader\"", array.size() / 2) + 1;
+  for (const std::string& broken : {array.substr(0, cut) + "@" + array.substr(cut), array.substr(0, cut + 30)}) {
+    std::vector<std::string> headings;
+    std::string copy, problem;
+    readAll(broken, headings, copy, problem);
+    EXPECT_GT(headings.size(), names.size() / 3);
+    EXPECT_LT(headings.size(), names.size());
+    EXPECT_EQ(headings, std::vector<std::string>(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(headings.size())));
+    EXPECT_FALSE(problem.empty());
+    EXPECT_EQ(copy, broken);
+  }
 }
 
 TEST(MarcRecord, FieldsSubfieldsAndIndicators) {

@@ -1,5 +1,6 @@
-// shelfkey marc: the Cutter number of each record of ISO 2709 (MARC 21)
-// files, reported a line per record.
+// shelfkey marc: the Cutter number of each record of MARC 21 files (ISO
+// 2709, MARCXML or MARC-in-JSON), reported a line per record and, on
+// request, written into the records.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -30,23 +31,25 @@ namespace {
 
 constexpr char kMarcHelp[] =
     "Usage: shelfkey marc [OPTION]... FILE...\n"
-    "The Cutter number of each record of MARC 21 files, ISO 2709 or MARCXML (\"-\":\n"
-    "standard input), a line per record: TSV with a header line, or JSON.\n"
+    "The Cutter number of each record of MARC 21 files, ISO 2709, MARCXML or\n"
+    "MARC-in-JSON (\"-\": standard input), a line per record: TSV with a header line,\n"
+    "or JSON.\n"
     "\n"
     "A record's heading is the first 100, 110 or 111 $a, else 130 $a, else 245 $a\n"
     "without the nonfiling characters that its second indicator gives; never an\n"
-    "880 field, never another subfield. Records are found by their terminator, so\n"
-    "a damaged record costs that record alone; each is reported. MARC-8 (leader/09\n"
-    "blank) is decoded with its escape sequences; a record whose leader says MARC-8\n"
-    "while its bytes are UTF-8, or bytes that MARC-8 does not use, is read as\n"
-    "UTF-8, with a warning.\n"
+    "880 field, never another subfield. ISO 2709 records are found by their\n"
+    "terminator, so a damaged record costs that record alone; each is reported. In\n"
+    "MARCXML and MARC-in-JSON, what follows a break in the text is reported as one\n"
+    "unreadable stretch. MARC-8 (leader/09 blank) is decoded with its escape\n"
+    "sequences; a record whose leader says MARC-8 while its bytes are UTF-8, or\n"
+    "bytes that MARC-8 does not use, is read as UTF-8, with a warning.\n"
     "\n"
     "Options:\n"
     "  -t, --table NAME      cutter (the default) or sanborn\n"
     "  -i, --index FILE      the table index file (else as 'shelfkey cutter' finds it)\n"
     "      --heading TAG$C   take the heading from another field and subfield (600$a)\n"
     "      --charset NAME    read every record as marc8 or utf-8, whatever its leader says\n"
-    "      --input FORMAT    iso2709 or marcxml (else told from the file's first byte)\n"
+    "      --input FORMAT    iso2709, marcxml or json (else told from the first byte)\n"
     "      --work-mark       append the first letter of the title's first filing word\n"
     "      --json            one JSON object a line instead of TSV\n"
     "  -o, --write OUT       also write the records to OUT, each with its Cutter number\n"
@@ -61,15 +64,15 @@ constexpr char kMarcHelp[] =
     "counts the records read, done, skipped and unreadable.\n"
     "\n"
     "Exit status: 0 every record got its number, 1 some did not, 64 wrong command\n"
-    "line, 65 damaged table index file or an input in another format, 66 a file\n"
-    "cannot be opened, 74 a read or write error.\n";
+    "line, 65 damaged table index file, 66 a file cannot be opened, 73 the output\n"
+    "file cannot be made, 74 a read or write error.\n";
 
 constexpr OptionSpec kMarcOptions[] = {
     {"help", 'h', false}, {"table", 't', true},      {"index", 'i', true}, {"heading", 0, true},
     {"charset", 0, true}, {"work-mark", 0, false},   {"json", 0, false},   {"write", 'o', true},
     {"field", 0, true},   {"replace", 0, false},    {"input", 0, true}};
 
-enum class InputFormat { kIso2709, kMarcXml };
+enum class InputFormat { kIso2709, kMarcXml, kMarcJson };
 
 }  // namespace
 
@@ -117,8 +120,10 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
       input = InputFormat::kIso2709;
     } else if (name == "marcxml") {
       input = InputFormat::kMarcXml;
+    } else if (name == "json") {
+      input = InputFormat::kMarcJson;
     } else {
-      return UsageError(io, command, "unknown input format '" + *given + "'; use iso2709 or marcxml");
+      return UsageError(io, command, "unknown input format '" + *given + "'; use iso2709, marcxml or json");
     }
   }
 
@@ -150,13 +155,10 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
     }
     const std::size_t first = in.start.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
     const char lead = first == std::string::npos ? '\0' : in.start[first];
-    in.format = lead == '<' ? InputFormat::kMarcXml : InputFormat::kIso2709;
+    in.format = lead == '<'                 ? InputFormat::kMarcXml
+                : lead == '{' || lead == '[' ? InputFormat::kMarcJson
+                                             : InputFormat::kIso2709;
     if (input) in.format = *input;
-    if (in.format == InputFormat::kIso2709 && (lead == '{' || lead == '[')) {
-      std::fprintf(io.err, "shelfkey %s: '%s' looks like MARC-in-JSON, which this version does not read; "
-                   "use ISO 2709 or MARCXML\n", command, name.c_str());
-      return kExitDataError;
-    }
     inputs.push_back(std::move(in));
   }
   std::optional<DecodedTable> decoded;
@@ -258,8 +260,9 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
   for (std::size_t f = 0; f < inputs.size() && !report.Out().Failed(); ++f) {
     Input& in = inputs[f];
     const std::unique_ptr<marc::RecordStream> records =
-        in.format == InputFormat::kMarcXml ? marc::OpenMarcXml(in.file.get(), in.start, forced)
-                                           : marc::OpenIso2709(in.file.get(), in.start, forced);
+        in.format == InputFormat::kMarcXml    ? marc::OpenMarcXml(in.file.get(), in.start, forced)
+        : in.format == InputFormat::kMarcJson ? marc::OpenMarcJson(in.file.get(), in.start, forced)
+                                              : marc::OpenIso2709(in.file.get(), in.start, forced);
     std::uint64_t number = 0;
     for (marc::StreamRecord r; records->Next(r);) {
       ++read;

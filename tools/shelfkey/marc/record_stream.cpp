@@ -1,8 +1,10 @@
 #include "record_stream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
+#include "marcjson.h"
 #include "marcxml.h"
 
 namespace shelfkey::marc {
@@ -139,6 +141,174 @@ class MarcXmlStream final : public RecordStream {
   int error_ = 0;
 };
 
+// MARC-in-JSON: one record object, an array of them, or objects one after
+// another. A record is read once all of its bytes are in; a block that ends
+// inside one brings the next block in.
+class MarcJsonStream final : public RecordStream {
+ public:
+  MarcJsonStream(std::FILE* stream, std::string_view start, std::optional<Charset> forced)
+      : stream_(stream), forced_(forced), buffer_(start) {}
+
+  bool Next(StreamRecord& out) override {
+    // The record before and its gap have been taken.
+    buffer_.erase(0, static_cast<std::size_t>(emitted_ - base_));
+    base_ = emitted_;
+    out.warning.clear();
+    out.problem.clear();
+    out.record = nullptr;
+    out.charset = forced_ ? *forced_ : Charset::kUtf8;
+    if (state_ == State::kBroken) {
+      if (problemGiven_ || error_ != 0) return false;
+      // What follows is not MARC-in-JSON that can be read: one unreadable
+      // stretch, to be copied as it is.
+      while (!ended_) Read();
+      problemGiven_ = true;
+      out.offset = emitted_;
+      out.gap = {};
+      out.bytes = buffer_;
+      out.problem = problem_;
+      emitted_ = scanned_ = base_ + buffer_.size();
+      return true;
+    }
+    for (;;) {
+      std::size_t at = 0;  // from emitted_: the bytes before the next record
+      const Step step = Find(at);
+      if (step == Step::kNeedMore) {
+        if (!ended_) {
+          Read();
+          continue;
+        }
+        // The end of the file, after blanks only.
+        if (error_ != 0 || state_ == State::kStart || state_ == State::kSequence || state_ == State::kDone) {
+          return false;
+        }
+        Break("the file ends before the array of records does");
+        return Next(out);
+      }
+      if (step == Step::kBroken) return Next(out);
+      const std::string_view text = std::string_view(buffer_).substr(at);
+      std::string error;
+      switch (ReadJsonRecord(text, base_ + at, current_, error)) {
+        case JsonStatus::kNeedMore:
+          if (ended_) {
+            Break("the file ends inside a record");
+            return Next(out);
+          }
+          Read();
+          continue;
+        case JsonStatus::kBroken:
+          Break("the JSON is not well formed: " + error);
+          return Next(out);
+        case JsonStatus::kRecord:
+          break;
+      }
+      out.offset = current_.offset;
+      out.gap = std::string_view(buffer_).substr(0, at);
+      out.bytes = std::string_view(buffer_).substr(at, static_cast<std::size_t>(current_.end - current_.offset));
+      out.warning = current_.warning;
+      if (current_.problem.empty()) {
+        out.record = &current_.record;
+      } else {
+        out.problem = current_.problem;
+      }
+      emitted_ = scanned_ = current_.end;
+      if (state_ == State::kStart) state_ = State::kSequence;  // records one after another
+      if (state_ == State::kArrayStart) state_ = State::kArray;
+      return true;
+    }
+  }
+  std::string_view Trailing() const override {
+    return std::string_view(buffer_).substr(static_cast<std::size_t>(emitted_ - base_));
+  }
+  int Error() const override { return error_; }
+  Splice AddField(const StreamRecord& r, std::string_view tag, char code, std::string_view value, bool replace,
+                  std::string& out) const override {
+    return AddJsonField(r.bytes, current_, tag, code, value, replace, out);
+  }
+
+ private:
+  // kStart: nothing read; kArrayStart: just after "["; kArray: after a record
+  // in the array; kSequence: after a record outside an array; kDone: after
+  // the array's "]".
+  enum class State { kStart, kArrayStart, kArray, kSequence, kDone, kBroken };
+  enum class Step { kRecord, kNeedMore, kBroken };
+
+  static bool Space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+  // Reads what separates the records, up to the next record's opening
+  // brace (at, from buffer_'s start). What has been read for sure moves
+  // scanned_ on, so that a step that needs more bytes is taken again whole.
+  Step Find(std::size_t& at) {
+    const std::string_view b(buffer_);
+    at = static_cast<std::size_t>(scanned_ - base_);
+    auto skip = [&] {
+      while (at < b.size() && Space(b[at])) ++at;
+      return at < b.size();
+    };
+    if (state_ == State::kStart && b.substr(at).starts_with("\xEF\xBB\xBF")) at += 3;  // a byte order mark
+    for (;;) {
+      if (!skip()) return Step::kNeedMore;
+      switch (state_) {
+        case State::kStart:
+          if (b[at] == '{') return Step::kRecord;
+          if (b[at] != '[') return Broken("a MARC-in-JSON file starts with '{' or '['", at);
+          state_ = State::kArrayStart;
+          scanned_ = base_ + ++at;
+          continue;
+        case State::kArrayStart:  // a record, or the end of an empty array (or of one with a last comma)
+        case State::kArray:
+          if (b[at] == ']') {
+            state_ = State::kDone;
+            scanned_ = base_ + ++at;
+            continue;
+          }
+          if (state_ == State::kArrayStart) return b[at] == '{' ? Step::kRecord : Broken("expected a record", at);
+          if (b[at] != ',') return Broken("expected ',' or ']'", at);
+          state_ = State::kArrayStart;
+          scanned_ = base_ + ++at;
+          continue;
+        case State::kSequence:
+          return b[at] == '{' ? Step::kRecord : Broken("expected a record", at);
+        case State::kDone:
+          return Broken("text after the end of the records", at);
+        case State::kBroken:
+          return Step::kBroken;
+      }
+    }
+  }
+  Step Broken(const std::string& why, std::size_t at) {
+    Break("the JSON is not well formed: byte " + std::to_string(base_ + at) + ": " + why);
+    return Step::kBroken;
+  }
+  void Break(const std::string& problem) {
+    state_ = State::kBroken;
+    problem_ = problem;
+  }
+  // Reads another block: as large as what is held, so that a long record,
+  // read again from its start each time, is read a few times only.
+  void Read() {
+    block_.resize(std::max(kBlock, buffer_.size()));
+    const std::size_t got = std::fread(block_.data(), 1, block_.size(), stream_);
+    if (got == 0 && std::ferror(stream_)) error_ = errno != 0 ? errno : EIO;
+    buffer_.append(block_.data(), got);
+    ended_ = got == 0;
+  }
+
+  static constexpr std::size_t kBlock = 1 << 16;
+  std::FILE* stream_;
+  std::optional<Charset> forced_;
+  std::string buffer_;      // the bytes from base_ on
+  std::uint64_t base_ = 0;  // the offset of buffer_[0]
+  std::uint64_t emitted_ = 0;  // the end of the last record given
+  std::uint64_t scanned_ = 0;  // the end of what has been read between records
+  JsonRecord current_;
+  std::vector<char> block_;
+  State state_ = State::kStart;
+  std::string problem_;
+  bool ended_ = false, problemGiven_ = false;
+  int error_ = 0;
+};
+
 }  // namespace
 
 std::unique_ptr<RecordStream> OpenIso2709(std::FILE* stream, std::string_view start, std::optional<Charset> forced) {
@@ -147,6 +317,14 @@ std::unique_ptr<RecordStream> OpenIso2709(std::FILE* stream, std::string_view st
 
 std::unique_ptr<RecordStream> OpenMarcXml(std::FILE* stream, std::string_view start, std::optional<Charset> forced) {
   return std::make_unique<MarcXmlStream>(stream, start, forced);
+}
+
+}  // namespace shelfkey::marc
+
+namespace shelfkey::marc {
+
+std::unique_ptr<RecordStream> OpenMarcJson(std::FILE* stream, std::string_view start, std::optional<Charset> forced) {
+  return std::make_unique<MarcJsonStream>(stream, start, forced);
 }
 
 }  // namespace shelfkey::marc

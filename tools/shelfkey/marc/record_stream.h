@@ -1,4 +1,4 @@
-// The records of one MARC file, ISO 2709 or MARCXML, read as a stream: each
+// The records of one MARC file, ISO 2709, MARCXML or MARC-in-JSON, read as a stream: each
 // with its bytes in the file, the bytes before it, and its fields when it
 // can be read, so that a caller can copy the file whole while it changes
 // some records. Memory stays the same whatever the file's size.
@@ -49,5 +49,7 @@ std::unique_ptr<RecordStream> OpenIso2709(std::FILE* stream, std::string_view st
                                           std::optional<Charset> forced);
 std::unique_ptr<RecordStream> OpenMarcXml(std::FILE* stream, std::string_view start,
                                           std::optional<Charset> forced);
+std::unique_ptr<RecordStream> OpenMarcJson(std::FILE* stream, std::string_view start,
+                                           std::optional<Charset> forced);
 
 }  // namespace shelfkey::marc
