@@ -199,84 +199,77 @@ void PutDigits(std::string& s, std::size_t at, std::size_t width, std::size_t va
 
 Splice AddField(std::string_view bytes, std::string_view tag, std::string_view data, bool replace,
                 std::string& out) {
-  out.assign(bytes);
+  auto unchanged = [&](Splice why) {
+    out.assign(bytes);
+    return why;
+  };
   const std::size_t directoryEnd = bytes.size() > kLeaderSize ? bytes.find(kFieldTerminator, kLeaderSize)
                                                               : std::string_view::npos;
   if (directoryEnd == std::string_view::npos || (directoryEnd - kLeaderSize) % 12 != 0 ||
       bytes.back() != kRecordTerminator) {
-    return Splice::kUnreadableDirectory;
+    return unchanged(Splice::kUnreadableDirectory);
   }
   const std::size_t base = directoryEnd + 1;
   const std::size_t areaSize = bytes.size() - base - 1;
-  // The directory's entries, as they stand.
-  struct Entry {
-    std::string_view raw;
-    std::size_t length, start;
-  };
-  std::vector<Entry> entries;
-  for (std::size_t at = kLeaderSize; at + 12 <= directoryEnd; at += 12) {
-    const std::string_view raw = bytes.substr(at, 12);
+  const char* const all = bytes.data();
+  // Every entry is read before anything is written; the first with the tag
+  // is the one that a replacement replaces.
+  std::size_t entries = 0, existingAt = 0, removedAt = 0, removedLength = 0;
+  bool replacing = false;
+  for (std::size_t at = kLeaderSize; at + 12 <= directoryEnd; at += 12, ++entries) {
     std::size_t length = 0, start = 0;
-    if (!Digits(raw.substr(3, 4), length) || !Digits(raw.substr(7, 5), start) || start + length > areaSize) {
-      return Splice::kUnreadableDirectory;
+    if (!FixedDigits<4>(all + at + 3, length) || !FixedDigits<5>(all + at + 7, start) || start + length > areaSize) {
+      return unchanged(Splice::kUnreadableDirectory);
     }
-    entries.push_back({raw, length, start});
-  }
-  std::size_t existing = entries.size();
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i].raw.substr(0, 3) == tag) {
-      existing = i;
-      break;
+    if (!replacing && std::string_view(all + at, 3) == tag) {
+      replacing = true;
+      existingAt = at;
+      removedAt = start;
+      removedLength = length;
     }
   }
-  const bool replacing = existing != entries.size();
-  if (replacing && !replace) return Splice::kKept;
-  // The data area without the record terminator, less the replaced field's data.
-  const std::string_view area = bytes.substr(base, areaSize);
-  std::string newArea;
-  std::size_t removedAt = 0, removedLength = 0;
-  if (replacing) {
-    removedAt = entries[existing].start;
-    removedLength = entries[existing].length;
-    newArea.assign(area.substr(0, removedAt));
-    newArea.append(area.substr(removedAt + removedLength));
-    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(existing));
-  } else {
-    newArea.assign(area);
-  }
-  std::string field(data);
-  field += kFieldTerminator;
-  const std::size_t fieldStart = newArea.size();
-  newArea += field;
+  if (replacing && !replace) return unchanged(Splice::kKept);
 
-  const std::size_t newBase = kLeaderSize + (entries.size() + 1) * 12 + 1;
-  const std::size_t newLength = newBase + newArea.size() + 1;
-  if (newLength > 99999 || field.size() > 9999 || fieldStart > 99999) return Splice::kTooLong;
-  out.assign(bytes.substr(0, kLeaderSize));
+  const std::size_t fieldSize = data.size() + 1;  // with its terminator
+  const std::size_t fieldStart = areaSize - removedLength;
+  const std::size_t newBase = kLeaderSize + (entries - (replacing ? 1 : 0) + 1) * 12 + 1;
+  const std::size_t newLength = newBase + fieldStart + fieldSize + 1;
+  if (newLength > 99999 || fieldSize > 9999 || fieldStart > 99999) return unchanged(Splice::kTooLong);
+
+  out.clear();
+  out.reserve(newLength);
+  out.append(bytes.substr(0, kLeaderSize));
   PutDigits(out, 0, 5, newLength);
   PutDigits(out, 12, 5, newBase);
   bool placed = false;
   auto putNew = [&] {
-    std::string entry(tag);
-    entry += "0000" "00000";
-    PutDigits(entry, 3, 4, field.size());
-    PutDigits(entry, 7, 5, fieldStart);
-    out += entry;
+    const std::size_t at = out.size();
+    out.append(tag);
+    out.append("000000000");
+    PutDigits(out, at + 3, 4, fieldSize);
+    PutDigits(out, at + 7, 5, fieldStart);
     placed = true;
   };
-  for (const Entry& e : entries) {
-    if (!placed && e.raw.substr(0, 3) > tag) putNew();
-    if (replacing && e.start > removedAt) {
-      std::string moved(e.raw);
-      PutDigits(moved, 7, 5, e.start - removedLength);
-      out += moved;
-    } else {
-      out += e.raw;
-    }
+  for (std::size_t at = kLeaderSize; at + 12 <= directoryEnd; at += 12) {
+    if (replacing && at == existingAt) continue;
+    const std::string_view entry(all + at, 12);
+    if (!placed && entry.substr(0, 3) > tag) putNew();
+    out.append(entry);
+    std::size_t start = 0;
+    FixedDigits<5>(all + at + 7, start);
+    if (replacing && start > removedAt) PutDigits(out, out.size() - 5, 5, start - removedLength);
   }
   if (!placed) putNew();
   out += kFieldTerminator;
-  out += newArea;
+  const std::string_view area = bytes.substr(base, areaSize);
+  if (replacing) {
+    out.append(area.substr(0, removedAt));
+    out.append(area.substr(removedAt + removedLength));
+  } else {
+    out.append(area);
+  }
+  out.append(data);
+  out += kFieldTerminator;
   out += kRecordTerminator;
   return replacing ? Splice::kReplaced : Splice::kAdded;
 }
