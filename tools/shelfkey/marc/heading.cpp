@@ -68,7 +68,7 @@ Heading ChooseHeading(const Record& record, Charset charset, TextDecoder& decode
     return h;
   }
   for (const Field& f : record.fields) {
-    if ((f.tag == "100" || f.tag == "110" || f.tag == "111") && f.Subfield('a')) {
+    if ((f.Is("100") || f.Is("110") || f.Is("111")) && f.Subfield('a')) {
       take(f, 'a');
       return h;
     }

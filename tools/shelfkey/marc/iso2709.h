@@ -77,6 +77,11 @@ class StreamSplitter {
 struct Field {
   std::string_view tag;   // three characters
   std::string_view data;  // without its field terminator; a data field's starts with its indicators
+  // Whether the tag is this one (three characters), without a call to
+  // compare: a record's fields are looked through many times.
+  bool Is(const char (&other)[4]) const {
+    return tag.size() == 3 && tag[0] == other[0] && tag[1] == other[1] && tag[2] == other[2];
+  }
   bool IsControl() const { return tag.size() == 3 && tag[0] == '0' && tag[1] == '0'; }
   char Indicator(int which) const {
     return !IsControl() && data.size() > static_cast<std::size_t>(which) ? data[static_cast<std::size_t>(which)]
@@ -93,6 +98,12 @@ struct Record {
   // Leader/09: 'a' for UCS/Unicode, blank for MARC-8.
   char CodingScheme() const { return leader.size() > 9 ? leader[9] : ' '; }
   const Field* Find(std::string_view tag) const;
+  const Field* Find(const char (&tag)[4]) const {
+    for (const Field& f : fields) {
+      if (f.Is(tag)) return &f;
+    }
+    return nullptr;
+  }
 };
 
 // Reads a record's leader, directory and fields. A directory entry that
