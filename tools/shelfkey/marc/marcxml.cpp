@@ -204,6 +204,7 @@ std::string_view XmlReader::Text(std::uint64_t from, std::uint64_t to) const {
 void XmlReader::Release(std::uint64_t upTo) {
   if (upTo <= base_) return;
   const auto n = static_cast<std::size_t>(std::min(upTo, End()) - base_);
+  if (n * 2 < buffer_.size()) return;  // later, with more: few bytes are moved
   buffer_.erase(0, n);
   base_ += n;
 }

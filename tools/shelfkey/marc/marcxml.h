@@ -49,7 +49,7 @@ class XmlReader {
   // The bytes given from offset from (not released) to offset to.
   std::string_view Text(std::uint64_t from, std::uint64_t to) const;
   std::uint64_t End() const { return base_ + buffer_.size(); }
-  // Forgets the bytes before offset upTo.
+  // Lets the bytes before offset upTo go (once they are half of what is held).
   void Release(std::uint64_t upTo);
 
  private:

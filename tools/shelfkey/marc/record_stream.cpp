@@ -150,9 +150,12 @@ class MarcJsonStream final : public RecordStream {
       : stream_(stream), forced_(forced), buffer_(start) {}
 
   bool Next(StreamRecord& out) override {
-    // The record before and its gap have been taken.
-    buffer_.erase(0, static_cast<std::size_t>(emitted_ - base_));
-    base_ = emitted_;
+    // The record before and its gap have been taken; their bytes go once
+    // they are half of what is held, so that few bytes are moved.
+    if (const auto taken = static_cast<std::size_t>(emitted_ - base_); taken > 0 && taken * 2 >= buffer_.size()) {
+      buffer_.erase(0, taken);
+      base_ = emitted_;
+    }
     out.warning.clear();
     out.problem.clear();
     out.record = nullptr;
@@ -165,7 +168,7 @@ class MarcJsonStream final : public RecordStream {
       problemGiven_ = true;
       out.offset = emitted_;
       out.gap = {};
-      out.bytes = buffer_;
+      out.bytes = std::string_view(buffer_).substr(static_cast<std::size_t>(emitted_ - base_));
       out.problem = problem_;
       emitted_ = scanned_ = base_ + buffer_.size();
       return true;
@@ -203,7 +206,8 @@ class MarcJsonStream final : public RecordStream {
           break;
       }
       out.offset = current_.offset;
-      out.gap = std::string_view(buffer_).substr(0, at);
+      const auto from = static_cast<std::size_t>(emitted_ - base_);
+      out.gap = std::string_view(buffer_).substr(from, at - from);
       out.bytes = std::string_view(buffer_).substr(at, static_cast<std::size_t>(current_.end - current_.offset));
       out.warning = current_.warning;
       if (current_.problem.empty()) {
@@ -287,7 +291,7 @@ class MarcJsonStream final : public RecordStream {
   // Reads another block: as large as what is held, so that a long record,
   // read again from its start each time, is read a few times only.
   void Read() {
-    block_.resize(std::max(kBlock, buffer_.size()));
+    block_.resize(std::max(kBlock, buffer_.size() - static_cast<std::size_t>(emitted_ - base_)));
     const std::size_t got = std::fread(block_.data(), 1, block_.size(), stream_);
     if (got == 0 && std::ferror(stream_)) error_ = errno != 0 ? errno : EIO;
     buffer_.append(block_.data(), got);
