@@ -223,6 +223,54 @@ TEST(MarcJsonStream, ManyBlocksGiveEveryRecordAndEveryByte) {
   }
 }
 
+// One MARC-in-JSON record: sound JSON that is not a sound record is a
+// record with a problem, and the records after it are read; JSON that is
+// not JSON is broken; a text that ends early wants more.
+TEST(MarcJsonRecord, WhatIsAProblemWhatIsBrokenWhatWantsMore) {
+  const std::string leader = "\"leader\": \"00000nam a2200000 a 4500\"";
+  struct Case {
+    std::string text;
+    JsonStatus status;
+    const char* problem;  // a part of it; "" for none
+  } cases[] = {
+      {"{" + leader + ", \"fields\": [{\"100\": {\"subfields\": [{\"a\": \"A\\u00e9\\ud83d\\ude00\"}]}}]}", JsonStatus::kRecord, ""},
+      {"{\"fields\": []}", JsonStatus::kRecord, "no leader"},
+      {"{\"leader\": \"short\", \"fields\": []}", JsonStatus::kRecord, "not 24 characters"},
+      {"{" + leader + "}", JsonStatus::kRecord, "no fields"},
+      {"{" + leader + ", \"fields\": [{\"1000\": \"x\"}]}", JsonStatus::kRecord, "not three characters"},
+      {"{" + leader + ", \"fields\": [{\"001\": \"x\", \"002\": \"y\"}]}", JsonStatus::kRecord, "more than one field"},
+      {"{" + leader + ", \"fields\": [{\"245\": {\"subfields\": [{\"ab\": \"x\"}]}}]}", JsonStatus::kRecord, "not one character"},
+      {"{" + leader + ", \"extra\": [1, -2.5e3, true, null, {\"a\": [[]]}], \"fields\": []}", JsonStatus::kRecord, ""},
+      {"{" + leader + ", \"fields\": [{\"001\": 5}]}", JsonStatus::kRecord, "neither a string nor an object"},
+      {"{\"leader\": null, \"fields\": []}", JsonStatus::kRecord, "the leader is not a string"},
+      {"{" + leader + ", \"fields\": [{\"245\": {\"ind1\": 1, \"subfields\": []}}]}", JsonStatus::kRecord, "indicator"},
+      {"{" + leader + ", \"fields\": [{\"001\": tru}]}", JsonStatus::kBroken, ""},
+      {"{" + leader + ", \"fields\": [{\"001\": \"\\q\"}]}", JsonStatus::kBroken, ""},
+      {"{" + leader + ", \"fields\": [{\"001\": \"\\ud800x\"}]}", JsonStatus::kBroken, ""},
+      {"{" + leader + ", \"fields\": [{\"001\": \"x\"} {\"002\": \"y\"}]}", JsonStatus::kBroken, ""},
+      {"{" + leader + ", \"fields\": [{\"001\": \"x\"}", JsonStatus::kNeedMore, ""},
+      {"{" + leader + ", \"fields\": [{\"001\": \"x\\u00", JsonStatus::kNeedMore, ""},
+  };
+  for (const Case& c : cases) {
+    JsonRecord record;
+    std::string error;
+    EXPECT_EQ(ReadJsonRecord(c.text, 0, record, error), c.status) << c.text << ": " << error;
+    if (c.status == JsonStatus::kBroken) {
+      EXPECT_NE(error, "") << c.text;
+    }
+    if (c.status != JsonStatus::kRecord) continue;
+    EXPECT_EQ(record.end, c.text.size()) << c.text;
+    EXPECT_NE(record.problem.find(c.problem), std::string::npos) << c.text << ": " << record.problem;
+    if (*c.problem == '\0') {
+      EXPECT_EQ(record.problem, "") << c.text;
+    }
+  }
+  JsonRecord record;
+  std::string error;
+  ASSERT_EQ(ReadJsonRecord(cases[0].text, 0, record, error), JsonStatus::kRecord);
+  EXPECT_EQ(record.record.fields[0].data, "  \x1F" "aA\xC3\xA9\xF0\x9F\x98\x80");
+}
+
 TEST(MarcRecord, FieldsSubfieldsAndIndicators) {
   Record r;
   // A record's fields point into its bytes, which must outlive them.

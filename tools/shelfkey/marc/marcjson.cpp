@@ -187,6 +187,17 @@ class Scanner {
 
 bool IsTag(const std::string& tag) { return tag.size() == 3; }
 
+// A string where the record wants one; another value is sound JSON, so it
+// is read past and makes the record's problem.
+bool Text(Scanner& s, std::string& out, JsonRecord& record, const std::string& what) {
+  char c;
+  if (!s.Peek(c)) return false;
+  if (c == '"') return s.String(out);
+  out.clear();
+  if (record.problem.empty()) record.problem = what + " is not a string";
+  return s.Skip();
+}
+
 // One element of the fields array: {"001": "..."} or {"245": {...}}.
 bool ReadField(Scanner& s, JsonRecord& out, std::vector<std::pair<std::string, std::string>>& fields) {
   if (!s.Expect('{')) return false;
@@ -205,7 +216,7 @@ bool ReadField(Scanner& s, JsonRecord& out, std::vector<std::pair<std::string, s
     while (more) {
       if (!s.String(key) || !s.Expect(':')) return false;
       if (key == "ind1" || key == "ind2") {
-        if (!s.String(text)) return false;
+        if (!Text(s, text, out, "an indicator of field " + tag)) return false;
         data[key == "ind1" ? 0 : 1] = text.empty() ? ' ' : text[0];
       } else if (key == "subfields") {
         bool item = false;
@@ -214,7 +225,7 @@ bool ReadField(Scanner& s, JsonRecord& out, std::vector<std::pair<std::string, s
           bool member = false;
           if (!s.Expect('{') || !s.Open('}', member)) return false;
           while (member) {
-            if (!s.String(key) || !s.Expect(':') || !s.String(text)) return false;
+            if (!s.String(key) || !s.Expect(':') || !Text(s, text, out, "a subfield of field " + tag)) return false;
             if (key.size() != 1 && out.problem.empty()) {
               out.problem = "field " + tag + " has a subfield code \"" + key + "\" that is not one character";
             }
@@ -232,11 +243,16 @@ bool ReadField(Scanner& s, JsonRecord& out, std::vector<std::pair<std::string, s
     }
     fields.emplace_back(tag, data);
   } else {
-    return s.Fail("a field is neither a string nor an object");
+    if (out.problem.empty()) out.problem = "field " + tag + " is neither a string nor an object";
+    if (!s.Skip()) return false;
   }
+  // One field an element: a record with more cannot say which is which.
   bool more = false;
   if (!s.Next('}', more)) return false;
-  if (more) return s.Fail("a field element holds more than one field");
+  if (more && out.problem.empty()) out.problem = "a field element holds more than one field";
+  while (more) {
+    if (!s.String(key) || !s.Expect(':') || !s.Skip() || !s.Next('}', more)) return false;
+  }
   return true;
 }
 
@@ -254,7 +270,7 @@ JsonStatus ReadJsonRecord(std::string_view text, std::uint64_t base, JsonRecord&
     ok = s.String(key) && s.Expect(':');
     if (!ok) break;
     if (key == "leader") {
-      ok = s.String(leader);
+      ok = Text(s, leader, out, "the leader");
       hasLeader = true;
     } else if (key == "fields") {
       bool item = false;
