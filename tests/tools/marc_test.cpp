@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -86,6 +89,43 @@ TEST(MarcSplitter, AStreamGivesWhatMemoryGives) {
   std::fclose(stream);
 }
 
+// A text read through a record stream as from a file: each readable
+// record's 100 $a, the text put together again from the gaps, records and
+// trailing bytes, and the last record's problem. each sees every readable
+// record.
+struct StreamRead {
+  std::vector<std::string> headings;
+  std::string copy, problem;
+};
+using Opener = std::unique_ptr<RecordStream> (*)(std::FILE*, std::string_view, std::optional<Charset>);
+StreamRead ReadThrough(Opener open, const std::string& text, std::size_t startBytes,
+                       const std::function<void(const StreamRecord&, const RecordStream&)>& each = {}) {
+  StreamRead got;
+  std::FILE* stream = std::tmpfile();
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::rewind(stream);
+  std::string start(startBytes, '\0');
+  start.resize(std::fread(start.data(), 1, start.size(), stream));
+  {
+    const auto records = open(stream, start, std::nullopt);
+    for (StreamRecord r; records->Next(r);) {
+      EXPECT_EQ(r.offset, got.copy.size() + r.gap.size());
+      got.copy.append(r.gap).append(r.bytes);
+      if (r.record == nullptr) {
+        got.problem = r.problem;
+        continue;
+      }
+      const Field* author = r.record->Find("100");
+      got.headings.emplace_back(author != nullptr ? std::string(*author->Subfield('a')) : "");
+      if (each) each(r, *records);
+    }
+    got.copy.append(records->Trailing());
+    EXPECT_EQ(records->Error(), 0);
+  }
+  std::fclose(stream);
+  return got;
+}
+
 // MARCXML read a block at a time: the records of many blocks, each with the
 // bytes around it, so that the file can be copied whole; the same records
 // as the whole text gives; a break in the XML costs what follows it only.
@@ -101,50 +141,25 @@ TEST(MarcXmlStream, ManyBlocksGiveWhatOneTextGives) {
             "</marc:subfield></marc:datafield></marc:record>\n";
   }
   const std::string ending = "</marc:collection>\n";
-  auto readAll = [](const std::string& text, std::vector<std::string>& headings, std::string& copy,
-                    std::string& problem) {
-    std::FILE* stream = std::tmpfile();
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::rewind(stream);
-    std::string start(100, '\0');
-    start.resize(std::fread(start.data(), 1, start.size(), stream));
-    const auto records = OpenMarcXml(stream, start, std::nullopt);
-    for (StreamRecord r; records->Next(r);) {
-      EXPECT_EQ(r.offset, copy.size() + r.gap.size());
-      copy.append(r.gap).append(r.bytes);
-      if (r.record == nullptr) {
-        problem = r.problem;
-        continue;
-      }
-      const Field* author = r.record->Find("100");
-      headings.emplace_back(author != nullptr ? std::string(*author->Subfield('a')) : "");
-    }
-    copy.append(records->Trailing());
-    EXPECT_EQ(records->Error(), 0);
-    std::fclose(stream);
-  };
 
-  std::vector<std::string> headings;
-  std::string copy, problem;
-  readAll(file + ending, headings, copy, problem);
-  EXPECT_EQ(headings, names);
-  EXPECT_EQ(copy, file + ending);
-  EXPECT_EQ(problem, "");
+
+  StreamRead read = ReadThrough(OpenMarcXml, file + ending, 100);
+  EXPECT_EQ(read.headings, names);
+  EXPECT_EQ(read.copy, file + ending);
+  EXPECT_EQ(read.problem, "");
   EXPECT_EQ(ReadMarcXml(file + ending).records.size(), names.size());
 
   // Broken in the middle of a record far into the file.
   const std::size_t cut = file.find("<marc:record>", file.size() / 2) + 40;
   const std::string broken = file.substr(0, cut) + "<<" + file.substr(cut) + ending;
-  headings.clear();
-  copy.clear();
-  readAll(broken, headings, copy, problem);
-  const std::vector<std::string> before(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(headings.size()));
-  EXPECT_EQ(headings, before);
-  EXPECT_EQ(headings.size(), ReadMarcXml(broken).records.size());
-  EXPECT_GT(headings.size(), names.size() / 3);
-  EXPECT_LT(headings.size(), names.size());
-  EXPECT_NE(problem.find("not well formed"), std::string::npos) << problem;
-  EXPECT_EQ(copy, broken) << "every byte is given, the unreadable rest as one stretch";
+  read = ReadThrough(OpenMarcXml, broken, 100);
+  const std::vector<std::string> before(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(read.headings.size()));
+  EXPECT_EQ(read.headings, before);
+  EXPECT_EQ(read.headings.size(), ReadMarcXml(broken).records.size());
+  EXPECT_GT(read.headings.size(), names.size() / 3);
+  EXPECT_LT(read.headings.size(), names.size());
+  EXPECT_NE(read.problem.find("not well formed"), std::string::npos) << read.problem;
+  EXPECT_EQ(read.copy, broken) << "every byte is given, the unreadable rest as one stretch";
 }
 
 // MARC-in-JSON read a block at a time: an array of records over many
@@ -158,39 +173,24 @@ TEST(MarcJsonStream, ManyBlocksGiveEveryRecordAndEveryByte) {
                       "\"}, {\"100\": {\"ind1\": \"1\", \"ind2\": \" \", \"subfields\": [{\"a\": \"" + names.back() +
                       "\"}, {\"d\": \"1820-\\u00e9\"}]}}, {\"999\": {\"x\": [1, {\"y\": null}], \"subfields\": []}}]}");
   }
-  auto readAll = [](const std::string& text, std::vector<std::string>& headings, std::string& copy,
-                    std::string& problem) {
-    std::FILE* stream = std::tmpfile();
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::rewind(stream);
-    const auto all = OpenMarcJson(stream, {}, std::nullopt);
-    for (StreamRecord r; all->Next(r);) {
-      EXPECT_EQ(r.offset, copy.size() + r.gap.size());
-      copy.append(r.gap).append(r.bytes);
-      if (r.record == nullptr) {
-        problem = r.problem;
-        continue;
-      }
-      const Field* author = r.record->Find("100");
-      ASSERT_NE(author, nullptr);
-      headings.emplace_back(*author->Subfield('a'));
-      EXPECT_TRUE(author->data.ends_with("\x1F" "d1820-\xC3\xA9")) << author->data;
-      std::string spliced;
-      if (headings.size() == 7) {  // one record taken apart and read again
-        EXPECT_EQ(all->AddField(r, "092", 'b', "B1\"", false, spliced), Splice::kAdded);
-        JsonRecord again;
-        std::string error;
-        ASSERT_EQ(ReadJsonRecord(spliced, 0, again, error), JsonStatus::kRecord) << error;
-        ASSERT_EQ(again.record.fields.size(), r.record->fields.size() + 1);
-        EXPECT_EQ(again.record.fields[1].tag, "092");
-        EXPECT_EQ(again.record.fields[1].data, "  \x1F" "bB1\"");
-        EXPECT_EQ(again.record.fields[2].data, r.record->fields[1].data);
-      }
-    }
-    copy.append(all->Trailing());
-    EXPECT_EQ(all->Error(), 0);
-    std::fclose(stream);
+  std::size_t seen = 0;
+  auto check = [&](const StreamRecord& r, const RecordStream& all) {
+    const Field* author = r.record->Find("100");
+    ASSERT_NE(author, nullptr);
+    EXPECT_TRUE(author->data.ends_with("\x1F" "d1820-\xC3\xA9")) << author->data;
+    if (++seen != 7) return;
+    // One record taken apart and read again.
+    std::string spliced;
+    EXPECT_EQ(all.AddField(r, "092", 'b', "B1\"", false, spliced), Splice::kAdded);
+    JsonRecord again;
+    std::string error;
+    ASSERT_EQ(ReadJsonRecord(spliced, 0, again, error), JsonStatus::kRecord) << error;
+    ASSERT_EQ(again.record.fields.size(), r.record->fields.size() + 1);
+    EXPECT_EQ(again.record.fields[1].tag, "092");
+    EXPECT_EQ(again.record.fields[1].data, "  \x1F" "bB1\"");
+    EXPECT_EQ(again.record.fields[2].data, r.record->fields[1].data);
   };
+
 
   std::string array = "\xEF\xBB\xBF[\n";
   std::string sequence;
@@ -200,26 +200,25 @@ TEST(MarcJsonStream, ManyBlocksGiveEveryRecordAndEveryByte) {
   }
   array += "\n]\n";
   for (const std::string& text : {array, sequence}) {
-    std::vector<std::string> headings;
-    std::string copy, problem;
-    readAll(text, headings, copy, problem);
-    EXPECT_EQ(headings, names);
-    EXPECT_EQ(copy, text);
-    EXPECT_EQ(problem, "");
+    seen = 0;
+    const StreamRead read = ReadThrough(OpenMarcJson, text, 0, check);
+    EXPECT_EQ(read.headings, names);
+    EXPECT_EQ(read.copy, text);
+    EXPECT_EQ(read.problem, "");
+    EXPECT_EQ(seen, names.size());
   }
 
   // Broken far into the file: the records before the break, then the rest
   // as one unreadable stretch.
   const std::size_t cut = array.find("{\"leader\"", array.size() / 2) + 1;
   for (const std::string& broken : {array.substr(0, cut) + "@" + array.substr(cut), array.substr(0, cut + 30)}) {
-    std::vector<std::string> headings;
-    std::string copy, problem;
-    readAll(broken, headings, copy, problem);
-    EXPECT_GT(headings.size(), names.size() / 3);
-    EXPECT_LT(headings.size(), names.size());
-    EXPECT_EQ(headings, std::vector<std::string>(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(headings.size())));
-    EXPECT_FALSE(problem.empty());
-    EXPECT_EQ(copy, broken);
+    const StreamRead read = ReadThrough(OpenMarcJson, broken, 0);
+    EXPECT_GT(read.headings.size(), names.size() / 3);
+    EXPECT_LT(read.headings.size(), names.size());
+    EXPECT_EQ(read.headings,
+              std::vector<std::string>(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(read.headings.size())));
+    EXPECT_FALSE(read.problem.empty());
+    EXPECT_EQ(read.copy, broken);
   }
 }
 
@@ -528,6 +527,21 @@ TEST(MarcSharedRecords, EveryFileIsReadWithoutLosingARecord) {
   }
   EXPECT_GT(xmlFiles, 10u);
   EXPECT_GT(xmlRecords, 50u);
+
+  // And every MARC-in-JSON file, through the stream that the command reads:
+  // every byte given back, the records of the sound ones read.
+  std::size_t jsonFiles = 0, jsonRecords = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.path().extension() != ".json") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ++jsonFiles;
+    const StreamRead read = ReadThrough(OpenMarcJson, data, 0);
+    EXPECT_EQ(read.copy, data) << entry.path();
+    jsonRecords += read.headings.size();
+  }
+  EXPECT_GT(jsonFiles, 5u);
+  EXPECT_GE(jsonRecords, 8u);
   std::printf("read %zu files, %zu records, %zu readable; %zu MARCXML files, %zu records\n", files, records,
               readable, xmlFiles, xmlRecords);
 }
