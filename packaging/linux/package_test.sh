@@ -53,6 +53,17 @@ got="$(cd "$work/elsewhere" && env -u XDG_DATA_HOME HOME="$work/home" "$usr/bin/
 [[ "$got" =~ ^V[0-9]+$ ]] || fail "shelfkey cutter outside the tables folder gave '$got' ($(cat "$work/note"))"
 grep -q "using the table index file '$tables/CUT4FIG.IDX'" "$work/note" || fail "no note of the table used: $(cat "$work/note")"
 "$usr/bin/shelfkey" index check "$tables/CUT4FIG.IDX" >/dev/null || fail "index check"
+# A MARC-8 record whose heading has a diacritic: the installed tool loads
+# YAZ, which the package depends on, to decode it (0xE8 is the umlaut,
+# before its letter).
+field=$'1 \x1faBr\xe8onte, Anne\x1e'
+size="$(printf '%s' "$field" | wc -c)"
+directory="100$(printf '%04d' "$size")00000"$'\x1e'
+base=$((24 + 13))
+length=$((base + size + 1))
+printf '%05dnam  22%05d   4500%s%s\x1d' "$length" "$base" "$directory" "$field" >"$work/marc8.mrc"
+got="$(cd "$tables" && LC_ALL=C "$usr/bin/shelfkey" marc "$work/marc8.mrc" 2>"$work/note" | cut -f 6,9 | tail -n 1)"
+[ "$got" = $'Bro\xcc\x88nte, Anne\tok' ] || fail "shelfkey marc on a MARC-8 record gave '$got' ($(cat "$work/note"))"
 for page in shelfkey Cutter cutter-launch; do
   man -l "$usr/share/man/man1/$page.1.gz" >/dev/null 2>&1 || fail "man page $page"
 done
