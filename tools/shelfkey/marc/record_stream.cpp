@@ -291,10 +291,11 @@ class MarcJsonStream final : public RecordStream {
   // Reads another block: as large as what is held, so that a long record,
   // read again from its start each time, is read a few times only.
   void Read() {
-    block_.resize(std::max(kBlock, buffer_.size() - static_cast<std::size_t>(emitted_ - base_)));
-    const std::size_t got = std::fread(block_.data(), 1, block_.size(), stream_);
+    const std::size_t held = buffer_.size();
+    buffer_.resize(held + std::max(kBlock, held - static_cast<std::size_t>(emitted_ - base_)));
+    const std::size_t got = std::fread(buffer_.data() + held, 1, buffer_.size() - held, stream_);
+    buffer_.resize(held + got);
     if (got == 0 && std::ferror(stream_)) error_ = errno != 0 ? errno : EIO;
-    buffer_.append(block_.data(), got);
     ended_ = got == 0;
   }
 
@@ -306,7 +307,6 @@ class MarcJsonStream final : public RecordStream {
   std::uint64_t emitted_ = 0;  // the end of the last record given
   std::uint64_t scanned_ = 0;  // the end of what has been read between records
   JsonRecord current_;
-  std::vector<char> block_;
   State state_ = State::kStart;
   std::string problem_;
   bool ended_ = false, problemGiven_ = false;
@@ -322,10 +322,6 @@ std::unique_ptr<RecordStream> OpenIso2709(std::FILE* stream, std::string_view st
 std::unique_ptr<RecordStream> OpenMarcXml(std::FILE* stream, std::string_view start, std::optional<Charset> forced) {
   return std::make_unique<MarcXmlStream>(stream, start, forced);
 }
-
-}  // namespace shelfkey::marc
-
-namespace shelfkey::marc {
 
 std::unique_ptr<RecordStream> OpenMarcJson(std::FILE* stream, std::string_view start, std::optional<Charset> forced) {
   return std::make_unique<MarcJsonStream>(stream, start, forced);
