@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "bench_tables.h"
-#include "decoded_table.h"
-#include "filing_key.h"
+#include "shelfkey/decoded_table.h"
+#include "shelfkey/filing_key.h"
 #include "shelfkey.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "index_file.h"
+#include "shelfkey/index_file.h"
 
 namespace bench {
 
@@ -39,7 +39,7 @@ inline std::vector<unsigned char> MakeTable(std::size_t entries, std::size_t gro
   for (const std::string& t : unique) contents.entries.push_back({t, number++ % 1000});
   if (groupSize > 0) contents.groups = shelfkey::index::ChooseGroups(contents.entries, groupSize, 7);
   std::vector<unsigned char> bytes;
-  if (shelfkey::index::WriteIndex(contents, bytes)) bytes.clear();
+  if (!shelfkey::index::WriteIndex(contents, bytes).ok()) bytes.clear();
   return bytes;
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "filing_key.h"
+#include "shelfkey/filing_key.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<char> heading(data, data + size);

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "cutter_number.h"
-#include "decoded_table.h"
-#include "filing_key.h"
-#include "index_file.h"
+#include "shelfkey/cutter_number.h"
+#include "shelfkey/decoded_table.h"
+#include "shelfkey/filing_key.h"
+#include "shelfkey/index_file.h"
 #include "readers.h"
 #include "search.h"
 
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (std::strcmp(expected, cs) != 0) std::abort();
 
   shelfkey::index::Contents contents;
-  if (!shelfkey::index::ReadIndex(file, &contents)) {
+  if (shelfkey::index::ReadIndex(file, &contents).ok()) {
     std::uint32_t reference = contents.entries.front().number;
     for (const auto& e : contents.entries) {
       if (std::strcmp(e.text.c_str(), key) <= 0) reference = e.number;
@@ -76,8 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!decoded || decoded->Find(key) != reference) std::abort();
     std::vector<unsigned char> rebuilt;
     shelfkey::index::Contents again;
-    if (shelfkey::index::WriteIndex(contents, rebuilt)) std::abort();
-    if (shelfkey::index::ReadIndex(rebuilt, &again)) std::abort();
+    if (!shelfkey::index::WriteIndex(contents, rebuilt).ok()) std::abort();
+    if (!shelfkey::index::ReadIndex(rebuilt, &again).ok()) std::abort();
     if (again.entries.size() != contents.entries.size()) std::abort();
     for (std::size_t i = 0; i < again.entries.size(); ++i) {
       if (again.entries[i].text != contents.entries[i].text ||

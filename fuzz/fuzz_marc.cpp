@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "charset.h"
-#include "heading.h"
-#include "iso2709.h"
-#include "marcjson.h"
-#include "marcxml.h"
-#include "record_stream.h"
+#include "marc/charset.h"
+#include "marc/heading.h"
+#include "marc/iso2709.h"
+#include "marc/marcjson.h"
+#include "marc/marcxml.h"
+#include "marc/record_stream.h"
 
 using namespace shelfkey::marc;
 

@@ -1,4 +1,4 @@
-#include "decompose.h"
+#include "text/decompose.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ TEST(Decompose, AgreesWithUtf8procEverywhere) {
     std::u32string expected;
     for (utf8proc_ssize_t i = 0; i < n; ++i) expected += static_cast<char32_t>(parts[i]);
     ASSERT_EQ(Parts(c), expected) << "U+" << std::hex << static_cast<std::uint32_t>(c)
-                                  << ": regenerate text/decompositions.inc with make_decompositions";
+                                  << ": regenerate lib/text/src/decompositions.inc with make_decompositions";
   }
 }
 #endif

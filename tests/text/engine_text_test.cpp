@@ -1,9 +1,9 @@
-#include "engine_text.h"
+#include "text/engine_text.h"
 
 #include <gtest/gtest.h>
 
-#include "filing_key.h"
-#include "utf8.h"
+#include "shelfkey/filing_key.h"
+#include "text/utf8.h"
 
 namespace cutter::text {
 namespace {

@@ -1,0 +1,40 @@
+// The exit statuses of every program of the project (the shelfkey tool, the
+// setup program's helper), after the BSD sysexits convention, and the
+// status that a library's Status gives.
+#pragma once
+
+#include "base/status.h"
+
+namespace cutter {
+
+enum ExitStatus : int {
+  kExitOk = 0,
+  kExitSomeFailed = 1,  // the run finished, but some inputs had problems
+  kExitUsage = 64,      // wrong command line
+  kExitDataError = 65,  // damaged data: a table index file, a table's text, a store
+  kExitNoInput = 66,    // an input file cannot be found or opened
+  kExitSoftware = 70,   // an internal error: a bug, reported rather than hidden
+  kExitCantCreate = 73, // an output file cannot be made
+  kExitIoError = 74,    // reading or writing failed, such as a full disk
+};
+
+inline int ExitStatusOf(const Status& status) {
+  switch (status.code()) {
+    case Status::Code::kOk:
+      return kExitOk;
+    case Status::Code::kInvalidArgument:
+      return kExitUsage;
+    case Status::Code::kNotFound:
+      return kExitNoInput;
+    case Status::Code::kDamaged:
+    case Status::Code::kUnsupported:
+      return kExitDataError;
+    case Status::Code::kIoError:
+      return kExitIoError;
+    case Status::Code::kCantCreate:
+      return kExitCantCreate;
+  }
+  return kExitSoftware;
+}
+
+}  // namespace cutter

@@ -1,0 +1,10 @@
+// Whether anything (a file, a folder, a device) has this name; per platform.
+#pragma once
+
+#include <string>
+
+namespace cutter::paths {
+
+bool PathExists(const std::string& path);
+
+}  // namespace cutter::paths

@@ -1,0 +1,289 @@
+#include "base/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <ctime>
+
+namespace cutter::files {
+namespace {
+
+// Temporary files are hidden and carry a marker that no user file is likely
+// to have, so that cleaning up never touches anything else.
+std::string TempPrefix(const std::string& name) { return "." + name + ".tmp."; }
+
+// A temporary file that nobody holds (its writer locks it while writing) and
+// that is older than this was left by a writer that was killed.
+constexpr std::time_t kStaleSeconds = 2;
+
+std::string NameOf(const std::string& path) {
+  const std::size_t sep = path.rfind('/');
+  return sep == std::string::npos ? path : path.substr(sep + 1);
+}
+
+std::string Reason(int error) { return std::strerror(error); }
+
+bool WriteAll(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool IsTempSuffix(std::string_view s) {
+  if (s.size() != 6) return false;
+  for (char c : s) {
+    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!alnum) return false;
+  }
+  return true;
+}
+
+void RemoveStaleTemps(const std::string& folder, const std::string& name) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const std::string prefix = TempPrefix(name);
+  const std::time_t now = std::time(nullptr);
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view entry(e->d_name);
+    if (entry.size() != prefix.size() + 6 || entry.substr(0, prefix.size()) != prefix ||
+        !IsTempSuffix(entry.substr(prefix.size()))) {
+      continue;
+    }
+    const int fd = ::openat(::dirfd(dir), e->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime >= kStaleSeconds &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      ::unlinkat(::dirfd(dir), e->d_name, 0);
+    }
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+Status CantCreate(std::string message, int error) {
+  return Status::CantCreate(std::move(message) + Reason(error)).WithSystemError(error);
+}
+
+Status RewriteInPlace(const std::string& target, const std::string& shown, std::string_view bytes) {
+  const int fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return CantCreate("cannot replace '" + shown + "': ", errno);
+  bool ok = WriteAll(fd, bytes) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0;
+  const int error = errno;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) return CantCreate("cannot write '" + shown + "': ", error);
+  return Status::Ok();
+}
+
+}  // namespace
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t sep = path.rfind('/');
+  if (sep == std::string::npos) return ".";
+  return sep == 0 ? "/" : path.substr(0, sep);
+}
+
+Status ReadWholeStream(std::FILE* stream, const std::string& shown, std::vector<unsigned char>& out) {
+  out.clear();
+  errno = 0;
+  unsigned char buf[65536];
+  std::size_t got;
+  while ((got = std::fread(buf, 1, sizeof buf, stream)) > 0) out.insert(out.end(), buf, buf + got);
+  if (std::ferror(stream) != 0) {
+    const int error = errno != 0 ? errno : EIO;
+    return Status::IoError("cannot read " + shown + ": " + Reason(error)).WithSystemError(error);
+  }
+  return Status::Ok();
+}
+
+Status ReadWholeFile(const std::string& path, std::vector<unsigned char>& out) {
+  out.clear();
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    const int error = errno;
+    return Status::NotFound("cannot open '" + path + "': " + Reason(error)).WithSystemError(error);
+  }
+  Status result = ReadWholeStream(f, "'" + path + "'", out);
+  std::fclose(f);
+  return result;
+}
+
+Status ReadWholeInput(const std::string& name, std::FILE* stream, std::vector<unsigned char>& out) {
+  return name == "-" ? ReadWholeStream(stream, "standard input", out) : ReadWholeFile(name, out);
+}
+
+InputFile::~InputFile() {
+  if (owned_ && file_ != nullptr) std::fclose(file_);
+}
+
+InputFile::InputFile(InputFile&& other) noexcept : file_(other.file_), owned_(other.owned_) {
+  other.file_ = nullptr;
+  other.owned_ = false;
+}
+
+InputFile& InputFile::operator=(InputFile&& other) noexcept {
+  if (this != &other) {
+    if (owned_ && file_ != nullptr) std::fclose(file_);
+    file_ = other.file_;
+    owned_ = other.owned_;
+    other.file_ = nullptr;
+    other.owned_ = false;
+  }
+  return *this;
+}
+
+Status InputFile::Open(const std::string& name, std::FILE* standardInput) {
+  *this = InputFile();
+  if (name == "-") {
+    file_ = standardInput;
+    return Status::Ok();
+  }
+  file_ = std::fopen(name.c_str(), "rb");
+  if (file_ == nullptr) {
+    const int error = errno;
+    return Status::NotFound("cannot open '" + name + "': " + Reason(error)).WithSystemError(error);
+  }
+  owned_ = true;
+  if (struct stat st {}; ::fstat(::fileno(file_), &st) == 0 && S_ISDIR(st.st_mode)) {
+    return Status::NotFound("cannot read '" + name + "': " + Reason(EISDIR)).WithSystemError(EISDIR);
+  }
+  return Status::Ok();
+}
+
+std::uint64_t InputFile::KnownSize() const {
+  struct stat st {};
+  if (file_ == nullptr || ::fstat(::fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+bool IsSameFile(const std::string& a, std::FILE* stream, const std::string& b) {
+  struct stat sa {}, sb {};
+  const int got = a == "-" ? ::fstat(::fileno(stream), &sa) : ::stat(a.c_str(), &sa);
+  return got == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::string FollowLinks(const std::string& path) {
+  std::string current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(current.c_str(), target, sizeof target - 1);
+    if (n < 0) return current;  // no link (or nothing there): this is the file
+    target[n] = '\0';
+    if (target[0] == '/' || current.find('/') == std::string::npos) {
+      current = target;
+    } else {
+      current = FolderOf(current) + "/" + target;
+    }
+  }
+  return current;
+}
+
+FileReplacement::FileReplacement(std::string path) : path_(std::move(path)) {}
+
+FileReplacement::~FileReplacement() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    ::unlink(temp_.c_str());
+  }
+}
+
+Status FileReplacement::Begin() {
+  target_ = FollowLinks(path_);
+  struct stat st {};
+  exists_ = ::stat(target_.c_str(), &st) == 0;
+  if (exists_ && !S_ISREG(st.st_mode)) {
+    return Status::CantCreate("'" + path_ + "' is " + KindOf(st.st_mode) + ", not a regular file: it is left as it is");
+  }
+  const std::string folder = FolderOf(target_);
+  const std::string name = NameOf(target_);
+  RemoveStaleTemps(folder, name);
+  temp_ = folder + "/" + TempPrefix(name) + "XXXXXX";
+  fd_ = ::mkstemp(temp_.data());
+  if (fd_ < 0) {
+    noTemporary_ = true;
+    return CantCreate(Verb(), errno);
+  }
+  // Held while writing, so that nobody takes the file for a stale one.
+  ::flock(fd_, LOCK_EX);
+  mode_t mode;
+  if (exists_) {
+    // Owner first: a change of owner may clear the set-id bits.
+    if (::fchown(fd_, st.st_uid, st.st_gid) != 0) { /* keep the process's own */ }
+    mode = st.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  if (::fchmod(fd_, mode) != 0) error_ = errno;
+  return Status::Ok();
+}
+
+bool FileReplacement::Write(std::string_view bytes) {
+  if (fd_ < 0 || error_ != 0) return false;
+  if (!WriteAll(fd_, bytes)) error_ = errno;
+  return error_ == 0;
+}
+
+Status FileReplacement::Commit() {
+  if (fd_ < 0) return Status::CantCreate(Verb() + "it was not begun");
+  if (error_ == 0 && ::fsync(fd_) != 0) error_ = errno;
+  if (::close(fd_) != 0 && error_ == 0) error_ = errno;
+  fd_ = -1;
+  if (error_ != 0) {
+    ::unlink(temp_.c_str());
+    return CantCreate("cannot write '" + path_ + "': ", error_);
+  }
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temp_.c_str());
+    return CantCreate(Verb(), error);
+  }
+  // The rename itself reaches the disk with the folder.
+  if (const int dirFd = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+  return Status::Ok();
+}
+
+std::string FileReplacement::Verb() const {
+  return (exists_ ? "cannot replace '" : "cannot create '") + path_ + "': ";
+}
+
+Status ReplaceFile(const std::string& path, std::string_view bytes, const ReplaceOptions& options) {
+  FileReplacement replacement(path);
+  if (Status problem = replacement.Begin(); !problem.ok()) {
+    if (options.inPlaceFallback && replacement.NoTemporary() && replacement.Exists() &&
+        ::access(replacement.Target().c_str(), W_OK) == 0) {
+      return RewriteInPlace(replacement.Target(), path, bytes);
+    }
+    return problem;
+  }
+  replacement.Write(bytes);
+  return replacement.Commit();
+}
+
+}  // namespace cutter::files

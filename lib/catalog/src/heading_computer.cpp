@@ -1,0 +1,30 @@
+#include "catalog/heading_computer.h"
+
+#include <string_view>
+
+namespace shelfkey::catalog {
+bool IsAscii(const char* text, std::size_t n) {
+  unsigned char any = 0;
+  for (std::size_t i = 0; i < n; ++i) any |= static_cast<unsigned char>(text[i]);
+  return any < 0x80;
+}
+
+HeadingComputer::Result HeadingComputer::Compute(const char* heading, std::size_t length) {
+  // Preparation: ASCII, ANSEL and Latin-1 go to the engine as they are;
+  // other UTF-8 is converted.
+  const char* engine = heading;
+  std::size_t invalid = 0;
+  if (encoding_ == Encoding::kUtf8 && !IsAscii(heading, length)) {
+    converted_ = cutter::text::ToEngineBytes(std::string_view(heading, length));
+    invalid = converted_.invalidSequences;
+    engine = converted_.bytes.c_str();
+  }
+  // Computation.
+  bool fileable = false;
+  const std::size_t keyLength = MakeFilingKey(engine, key_, fileable);
+  std::size_t cutterLength = 0;
+  if (table_ != nullptr) cutterLength = LookupText(which_, key_, table_->Find(key_), cutter_);
+  return {key_, keyLength, cutter_, cutterLength, invalid, fileable};
+}
+
+}  // namespace shelfkey::catalog

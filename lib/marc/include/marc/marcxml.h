@@ -1,0 +1,80 @@
+// MARCXML records, read with expat as a stream of elements: each record's
+// leader and fields, and where in the file its elements stand, so that a
+// field can be spliced into the text without touching any other byte.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "marc/iso2709.h"
+
+namespace shelfkey::marc {
+
+struct XmlRecord {
+  std::uint64_t offset = 0;       // of the record's start tag
+  std::uint64_t end = 0;          // just after its end tag
+  std::uint64_t closeTag = 0;     // of its end tag, where fields can be added
+  std::string prefix;             // the elements' namespace prefix with its colon ("marc:"), or ""
+  // Where each data field's element starts and ends, in field order (control fields: 0, 0).
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> spans;
+  Record record;                  // fields as ISO 2709 data: indicators, then $-delimited subfields
+  std::deque<std::string> storage;
+  std::string problem;            // why the record cannot be read (a field without a tag, say)
+};
+
+// Reads MARCXML a piece at a time with expat and keeps the bytes that it
+// has been given from the first that has not been released, so that
+// records' text can be copied as it stands.
+class XmlReader {
+ public:
+  XmlReader();
+  ~XmlReader();
+  XmlReader(const XmlReader&) = delete;
+  XmlReader& operator=(const XmlReader&) = delete;
+
+  // Parses the next bytes of the file (final: the last of them). False once
+  // the XML is found not to be well formed: Problem says where and why, and
+  // the record that the error cut off is dropped.
+  bool Feed(std::string_view bytes, bool final);
+  const std::string& Problem() const { return problem_; }
+  // Keeps bytes that follow without parsing them (after a problem).
+  void Keep(std::string_view bytes) { buffer_.append(bytes); }
+  // Records read whole, in file order, for the caller to take.
+  std::deque<XmlRecord>& Ready() { return ready_; }
+  // The bytes given from offset from (not released) to offset to.
+  std::string_view Text(std::uint64_t from, std::uint64_t to) const;
+  std::uint64_t End() const { return base_ + buffer_.size(); }
+  // Lets the bytes before offset upTo go (once they are half of what is held).
+  void Release(std::uint64_t upTo);
+
+ private:
+  class Handler;
+  std::unique_ptr<Handler> handler_;
+  std::string buffer_;
+  std::uint64_t base_ = 0;  // the offset of buffer_[0]
+  std::deque<XmlRecord> ready_;
+  std::string problem_;
+};
+
+// A whole MARCXML text at once.
+struct XmlFile {
+  // A deque, so that a record's fields, which point into its own storage,
+  // never move when another record is added.
+  std::deque<XmlRecord> records;
+  std::string problem;            // the XML is not well formed: where, and why; records before it are kept
+};
+XmlFile ReadMarcXml(std::string_view text);
+
+// The text of a record (recordText: its bytes in the file, from its start
+// tag through its end tag) with a data field of tag added as $b of code
+// text: before the first data field with a greater tag, else before the
+// record's end tag; with replace, in place of an existing field of that tag.
+Splice AddXmlField(std::string_view recordText, const XmlRecord& record, std::string_view tag, char code,
+                   std::string_view value, bool replace, std::string& out);
+
+}  // namespace shelfkey::marc

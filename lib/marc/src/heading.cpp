@@ -1,0 +1,88 @@
+#include "marc/heading.h"
+
+#include "text/utf8.h"
+
+namespace shelfkey::marc {
+namespace {
+
+bool IsWordCharacter(char32_t c) {
+  if (c < 0x80) return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  // Letters and marks of other scripts; general punctuation is not.
+  return !(c >= 0x2000 && c <= 0x206F) && c != 0xA0 && !(c >= 0xA1 && c <= 0xBF);
+}
+
+std::string Decode(const Field& field, char code, Charset charset, TextDecoder& decoder, std::size_t& invalid) {
+  const auto raw = field.Subfield(code);
+  return raw ? decoder.ToUtf8(*raw, charset, invalid) : std::string();
+}
+
+// The title proper without the number of nonfiling characters that the
+// second indicator gives, where they end at a word boundary.
+std::string FilingTitle(const std::string& title, char indicator, std::vector<std::string>& warnings) {
+  if (indicator < '1' || indicator > '9') return title;
+  const std::size_t skip = static_cast<std::size_t>(indicator - '0');
+  const std::u32string chars = cutter::text::DecodeUtf8(title);
+  if (skip >= chars.size() || (IsWordCharacter(chars[skip - 1]) && IsWordCharacter(chars[skip]))) {
+    warnings.push_back("245's second indicator says " + std::to_string(skip) +
+                       " nonfiling characters, which do not end at a word boundary: the whole title is used");
+    return title;
+  }
+  std::size_t from = skip;
+  while (from < chars.size() && chars[from] == U' ') ++from;
+  return cutter::text::EncodeUtf8(std::u32string_view(chars).substr(from));
+}
+
+}  // namespace
+
+std::optional<HeadingSource> ParseHeadingSource(const std::string& text) {
+  if (text.size() != 5 || text[3] != '$') return std::nullopt;
+  for (int i = 0; i < 3; ++i) {
+    const char c = text[static_cast<std::size_t>(i)];
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return std::nullopt;
+  }
+  if (text.substr(0, 2) == "00") return std::nullopt;  // control fields have no subfields
+  return HeadingSource{text.substr(0, 3), text[4]};
+}
+
+Heading ChooseHeading(const Record& record, Charset charset, TextDecoder& decoder,
+                      const std::optional<HeadingSource>& source, bool withTitle) {
+  Heading h;
+  const Field* title = record.Find("245");
+  auto readTitle = [&] {
+    if (title != nullptr && title->Subfield('a')) {
+      h.title = FilingTitle(Decode(*title, 'a', charset, decoder, h.invalid), title->Indicator(1), h.warnings);
+    }
+  };
+  if (withTitle) readTitle();
+  auto take = [&](const Field& f, char code) {
+    h.tag = std::string(f.tag);
+    h.text = Decode(f, code, charset, decoder, h.invalid);
+  };
+  if (source) {
+    for (const Field& f : record.fields) {
+      if (f.tag == source->tag && f.Subfield(source->code)) {
+        take(f, source->code);
+        break;
+      }
+    }
+    return h;
+  }
+  for (const Field& f : record.fields) {
+    if ((f.Is("100") || f.Is("110") || f.Is("111")) && f.Subfield('a')) {
+      take(f, 'a');
+      return h;
+    }
+  }
+  if (const Field* uniform = record.Find("130"); uniform != nullptr && uniform->Subfield('a')) {
+    take(*uniform, 'a');
+    return h;
+  }
+  if (title != nullptr && title->Subfield('a')) {
+    if (!withTitle) readTitle();
+    h.tag = "245";
+    h.text = h.title;
+  }
+  return h;
+}
+
+}  // namespace shelfkey::marc

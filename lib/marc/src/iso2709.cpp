@@ -1,0 +1,277 @@
+#include "marc/iso2709.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace shelfkey::marc {
+namespace {
+
+bool Digits(std::string_view text, std::size_t& value) {
+  if (text.empty()) return false;
+  value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return true;
+}
+
+// Width digits at p, which has at least that many bytes.
+template <std::size_t Width>
+bool FixedDigits(const char* p, std::size_t& value) {
+  std::size_t v = 0;
+  unsigned bad = 0;
+  for (std::size_t i = 0; i < Width; ++i) {
+    const unsigned d = static_cast<unsigned char>(p[i]) - unsigned{'0'};
+    bad |= static_cast<unsigned>(d > 9);
+    v = v * 10 + d;
+  }
+  value = v;
+  return bad == 0;
+}
+
+bool Stray(char c) { return c == '\n' || c == '\r' || c == '\x1A' || c == '\0' || c == ' ' || c == '\t'; }
+
+// A record's length against its leader's.
+void CheckLength(RawRecord& out) {
+  std::size_t length = 0;
+  if (!out.complete) return;
+  if (out.bytes.size() < 5 || !Digits(out.bytes.substr(0, 5), length)) {
+    out.warning = "the leader's record length is not a number";
+  } else if (length != out.bytes.size()) {
+    out.warning = "the leader says " + std::to_string(length) + " bytes, the record has " +
+                  std::to_string(out.bytes.size());
+  }
+}
+
+}  // namespace
+
+bool Splitter::Next(RawRecord& out) {
+  const std::size_t gapStart = pos_;
+  while (pos_ < data_.size() && Stray(data_[pos_])) ++pos_;
+  if (pos_ >= data_.size()) {
+    trailing_ = data_.substr(gapStart);
+    return false;
+  }
+  out = RawRecord{};
+  out.gap = data_.substr(gapStart, pos_ - gapStart);
+  out.offset = pos_;
+  const std::size_t end = data_.find(kRecordTerminator, pos_);
+  if (end == std::string_view::npos) {
+    out.bytes = data_.substr(pos_);
+    out.complete = false;
+    pos_ = data_.size();
+    return true;
+  }
+  out.bytes = data_.substr(pos_, end + 1 - pos_);
+  pos_ = end + 1;
+  CheckLength(out);
+  return true;
+}
+
+StreamSplitter::StreamSplitter(std::FILE* stream, std::string_view start)
+    : stream_(stream), buffer_(new char[start.size() + 2 * kBlock]), size_(start.size()),
+      capacity_(start.size() + 2 * kBlock) {
+  if (!start.empty()) std::memcpy(buffer_.get(), start.data(), start.size());
+}
+
+bool StreamSplitter::Fill(std::size_t& dropped) {
+  dropped = pos_;
+  std::memmove(buffer_.get(), buffer_.get() + pos_, size_ - pos_);
+  size_ -= pos_;
+  bufferOffset_ += pos_;
+  pos_ = 0;
+  if (end_) return false;
+  if (capacity_ - size_ < kBlock) {  // a record longer than the room so far
+    std::unique_ptr<char[]> larger(new char[capacity_ * 2]);
+    std::memcpy(larger.get(), buffer_.get(), size_);
+    buffer_ = std::move(larger);
+    capacity_ *= 2;
+  }
+  const std::size_t got = std::fread(buffer_.get() + size_, 1, capacity_ - size_, stream_);
+  size_ += got;
+  if (got == 0) {
+    end_ = true;
+    if (std::ferror(stream_)) error_ = errno != 0 ? errno : EIO;
+    return false;
+  }
+  return true;
+}
+
+bool StreamSplitter::Next(RawRecord& out) {
+  gap_.clear();
+  std::size_t dropped = 0;
+  for (;;) {
+    while (pos_ < size_ && Stray(buffer_[pos_])) gap_ += buffer_[pos_++];
+    if (pos_ < size_) break;
+    if (!Fill(dropped)) {
+      trailing_ = gap_;
+      return false;
+    }
+  }
+  std::size_t from = pos_;
+  std::size_t end;
+  while ((end = Buffered().find(kRecordTerminator, from)) == std::string_view::npos) {
+    from = size_;
+    if (!Fill(dropped)) break;
+    from -= dropped;
+  }
+  out.gap = gap_;
+  out.offset = bufferOffset_ + pos_;
+  out.warning.clear();
+  out.complete = true;
+  const std::string_view all = Buffered();
+  if (end == std::string_view::npos) {
+    out.bytes = all.substr(pos_);
+    out.complete = false;
+    pos_ = size_;
+    return true;
+  }
+  out.bytes = all.substr(pos_, end + 1 - pos_);
+  pos_ = end + 1;
+  CheckLength(out);
+  return true;
+}
+
+std::optional<std::string_view> Field::Subfield(char code) const {
+  if (IsControl()) return std::nullopt;
+  std::size_t at = data.find(kSubfieldDelimiter);
+  while (at != std::string_view::npos && at + 1 < data.size()) {
+    const std::size_t next = data.find(kSubfieldDelimiter, at + 1);
+    if (data[at + 1] == code) {
+      const std::size_t end = next == std::string_view::npos ? data.size() : next;
+      return data.substr(at + 2, end - at - 2);
+    }
+    at = next;
+  }
+  return std::nullopt;
+}
+
+const Field* Record::Find(std::string_view tag) const {
+  for (const Field& f : fields) {
+    if (f.tag == tag) return &f;
+  }
+  return nullptr;
+}
+
+std::optional<std::string> ParseRecord(std::string_view bytes, Record& out) {
+  // A record read before keeps its vectors' room.
+  out.leader = {};
+  out.fields.clear();
+  out.warnings.clear();
+  if (bytes.size() < kLeaderSize + 1) return "it is shorter than a leader";
+  out.leader = bytes.substr(0, kLeaderSize);
+  // The directory runs from the leader to the first field terminator.
+  const std::size_t directoryEnd = bytes.find(kFieldTerminator, kLeaderSize);
+  if (directoryEnd == std::string_view::npos) return "its directory has no end";
+  if ((directoryEnd - kLeaderSize) % 12 != 0) {
+    return "its directory is " + std::to_string(directoryEnd - kLeaderSize) + " bytes long, not whole entries";
+  }
+  std::size_t base = 0;
+  if (!Digits(out.leader.substr(12, 5), base) || base != directoryEnd + 1) {
+    out.warnings.push_back("the leader's base address is wrong; the data starts after the directory, at " +
+                           std::to_string(directoryEnd + 1));
+  }
+  base = directoryEnd + 1;
+  const char* const all = bytes.data();
+  for (std::size_t at = kLeaderSize; at < directoryEnd; at += 12) {
+    const char* entry = all + at;
+    std::size_t length = 0, start = 0;
+    if (!FixedDigits<4>(entry + 3, length) || !FixedDigits<5>(entry + 7, start) ||
+        base + start + length > bytes.size() || length == 0) {
+      out.warnings.push_back("directory entry " + std::string(entry, 3) + " points outside the record");
+      continue;
+    }
+    // Without its field terminator.
+    const std::size_t size = all[base + start + length - 1] == kFieldTerminator ? length - 1 : length;
+    out.fields.push_back({std::string_view(entry, 3), std::string_view(all + base + start, size)});
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+void PutDigits(std::string& s, std::size_t at, std::size_t width, std::size_t value) {
+  for (std::size_t i = width; i-- > 0; value /= 10) s[at + i] = static_cast<char>('0' + value % 10);
+}
+
+}  // namespace
+
+Splice AddField(std::string_view bytes, std::string_view tag, std::string_view data, bool replace,
+                std::string& out) {
+  auto unchanged = [&](Splice why) {
+    out.assign(bytes);
+    return why;
+  };
+  const std::size_t directoryEnd = bytes.size() > kLeaderSize ? bytes.find(kFieldTerminator, kLeaderSize)
+                                                              : std::string_view::npos;
+  if (directoryEnd == std::string_view::npos || (directoryEnd - kLeaderSize) % 12 != 0 ||
+      bytes.back() != kRecordTerminator) {
+    return unchanged(Splice::kUnreadableDirectory);
+  }
+  const std::size_t base = directoryEnd + 1;
+  const std::size_t areaSize = bytes.size() - base - 1;
+  const char* const all = bytes.data();
+  // Every entry is read before anything is written; the first with the tag
+  // is the one that a replacement replaces.
+  std::size_t entries = 0, existingAt = 0, removedAt = 0, removedLength = 0;
+  bool replacing = false;
+  for (std::size_t at = kLeaderSize; at + 12 <= directoryEnd; at += 12, ++entries) {
+    std::size_t length = 0, start = 0;
+    if (!FixedDigits<4>(all + at + 3, length) || !FixedDigits<5>(all + at + 7, start) || start + length > areaSize) {
+      return unchanged(Splice::kUnreadableDirectory);
+    }
+    if (!replacing && std::string_view(all + at, 3) == tag) {
+      replacing = true;
+      existingAt = at;
+      removedAt = start;
+      removedLength = length;
+    }
+  }
+  if (replacing && !replace) return unchanged(Splice::kKept);
+
+  const std::size_t fieldSize = data.size() + 1;  // with its terminator
+  const std::size_t fieldStart = areaSize - removedLength;
+  const std::size_t newBase = kLeaderSize + (entries - (replacing ? 1 : 0) + 1) * 12 + 1;
+  const std::size_t newLength = newBase + fieldStart + fieldSize + 1;
+  if (newLength > 99999 || fieldSize > 9999 || fieldStart > 99999) return unchanged(Splice::kTooLong);
+
+  out.clear();
+  out.reserve(newLength);
+  out.append(bytes.substr(0, kLeaderSize));
+  PutDigits(out, 0, 5, newLength);
+  PutDigits(out, 12, 5, newBase);
+  bool placed = false;
+  auto putNew = [&] {
+    const std::size_t at = out.size();
+    out.append(tag);
+    out.append("000000000");
+    PutDigits(out, at + 3, 4, fieldSize);
+    PutDigits(out, at + 7, 5, fieldStart);
+    placed = true;
+  };
+  for (std::size_t at = kLeaderSize; at + 12 <= directoryEnd; at += 12) {
+    if (replacing && at == existingAt) continue;
+    const std::string_view entry(all + at, 12);
+    if (!placed && entry.substr(0, 3) > tag) putNew();
+    out.append(entry);
+    std::size_t start = 0;
+    FixedDigits<5>(all + at + 7, start);
+    if (replacing && start > removedAt) PutDigits(out, out.size() - 5, 5, start - removedLength);
+  }
+  if (!placed) putNew();
+  out += kFieldTerminator;
+  const std::string_view area = bytes.substr(base, areaSize);
+  if (replacing) {
+    out.append(area.substr(0, removedAt));
+    out.append(area.substr(removedAt + removedLength));
+  } else {
+    out.append(area);
+  }
+  out.append(data);
+  out += kFieldTerminator;
+  out += kRecordTerminator;
+  return replacing ? Splice::kReplaced : Splice::kAdded;
+}
+
+}  // namespace shelfkey::marc

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Cutter.exe as a person uses it: under Wine on a virtual X display, found by
+# its title, typed into, Copy Cutter read back from the X clipboard, the other
+# table chosen by keyboard, Escape; started again, the table is remembered.
+#   end_to_end.sh BITS BIN-FOLDER
+# Exits 77 (skipped) where Xvfb, xdotool, xclip or Wine for BITS are missing.
+set -uo pipefail
+source "$(dirname "$0")/../../../../scripts/xvfb.sh"
+bits="$1"
+bin="$2"
+case "$bits" in 32) loader=/usr/lib/wine/wine ;; *) loader=/usr/lib/wine/wine64 ;; esac
+for tool in Xvfb xdotool xclip "$loader"; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed (scripts/deps.sh screenshot windows)"; exit 77; }
+done
+"$loader" --version >/dev/null 2>&1 || { echo "skipped: $loader cannot run on this machine"; exit 77; }
+
+work="$(mktemp -d)"
+xvfb="" cutter=""
+cleanup() {
+  [ -n "$cutter" ] && kill "$cutter" 2>/dev/null
+  WINEPREFIX="$work/prefix" /usr/lib/wine/wineserver -k 2>/dev/null
+  stop_xvfb
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAILED: $*" >&2; exit 1; }
+
+start_xvfb "$work" || fail "Xvfb did not start"
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all
+timeout 120 "$loader" wineboot --init >/dev/null 2>&1
+timeout 60 /usr/lib/wine/wineserver -w
+mkdir "$work/tables"
+(cd "$work/tables" && timeout 30 "$loader" "$bin/example_tables.exe") || fail "cannot write the tables"
+
+start() {
+  (cd "$work/tables" && exec "$loader" "$bin/Cutter.exe") >/dev/null 2>&1 &
+  cutter=$!
+  window="$(timeout 60 xdotool search --sync --name "Merex Tolan Cutter Program v")" || fail "no Cutter window"
+  window="${window%%$'\n'*}"
+  timeout 10 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
+}
+copied() {  # presses Copy Cutter by its mnemonic and prints the clipboard
+  xdotool key --clearmodifiers alt+c
+  sleep 0.5
+  timeout 5 xclip -o -selection clipboard 2>/dev/null
+}
+finish() {  # Escape, and the program ends
+  xdotool key Escape
+  for _ in $(seq 100); do kill -0 "$cutter" 2>/dev/null || { cutter=""; return; }; sleep 0.1; done
+  fail "Escape did not end the program"
+}
+
+start
+title="$(xdotool getwindowname "$window")"
+[ "$title" = "Merex Tolan Cutter Program v$(sed -n 's/^project(Cutter VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../../../../CMakeLists.txt")" ] ||
+  fail "title '$title'"
+xdotool type --delay 30 "Scott"
+[ "$(copied)" = "Sco355" ] || fail "Scott in the Cutter table: '$(copied)'"
+# The mnemonic left the focus on Copy Cutter (as Wine's dialog manager does):
+# back over Close to the table group, and Down to the other table.
+xdotool key shift+Tab shift+Tab Down
+sleep 0.3
+[ "$(copied)" = "S355" ] || fail "Scott in the Cutter-Sanborn table: '$(copied)'"
+finish
+ini="$(find "$WINEPREFIX/drive_c/users" -ipath '*AppData/Roaming/Cutter/Cutter.INI' | head -n 1)"
+[ -n "$ini" ] || fail "no Cutter.INI in %APPDATA%\\Cutter"
+tr -d '\r' <"$ini" | grep -qx "Type=1" || fail "Cutter.INI holds $(cat "$ini")"
+
+start
+xdotool type --delay 30 "Scott"
+[ "$(copied)" = "S355" ] || fail "the table was not remembered: '$(copied)'"
+finish
+echo "Cutter.exe under Wine: typed, copied, switched tables by keyboard, closed, remembered the table"
