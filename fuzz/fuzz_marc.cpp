@@ -26,14 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (raw.offset < covered || raw.offset + raw.bytes.size() > size) std::abort();
     covered = raw.offset + raw.bytes.size();
     Record record;
-    if (ParseRecord(raw.bytes, record)) continue;
+    if (!ParseRecord(raw.bytes, record).ok()) continue;
     std::string warning;
     const Charset charset = DetectCharset(record, raw.bytes, warning);
     ChooseHeading(record, charset, decoder);
     std::string out;
     if (AddField(raw.bytes, "092", "  \x1F" "bX1", false, out) == Splice::kAdded) {
       Record again;
-      if (ParseRecord(out, again)) std::abort();
+      if (!ParseRecord(out, again).ok()) std::abort();
       std::size_t added = 0;
       for (const Field& f : again.fields) added += f.tag == "092" && f.data == "  \x1F" "bX1";
       if (added != 1) std::abort();

@@ -274,7 +274,7 @@ TEST(MarcRecord, FieldsSubfieldsAndIndicators) {
   Record r;
   // A record's fields point into its bytes, which must outlive them.
   const std::string bytes = MakeRecord({{"001", "ocm123"}, {"100", "1 $aSmith, John,$d1900-"}, {"245", "14$aThe hobbit"}});
-  ASSERT_FALSE(ParseRecord(bytes, r));
+  ASSERT_TRUE(ParseRecord(bytes, r).ok());
   ASSERT_EQ(r.fields.size(), 3u);
   EXPECT_TRUE(r.fields[0].IsControl());
   EXPECT_EQ(r.fields[0].data, "ocm123");
@@ -291,7 +291,7 @@ TEST(MarcRecord, DamageCostsTheDamagedPartOnly) {
   // The 100 entry's start points past the end of the record.
   bytes.replace(kLeaderSize + 12 + 7, 5, "99999");
   Record r;
-  ASSERT_FALSE(ParseRecord(bytes, r));
+  ASSERT_TRUE(ParseRecord(bytes, r).ok());
   EXPECT_EQ(r.fields.size(), 2u);
   ASSERT_EQ(r.warnings.size(), 1u);
   EXPECT_NE(r.warnings[0].find("100"), std::string::npos);
@@ -305,9 +305,9 @@ TEST(MarcRecord, DamageCostsTheDamagedPartOnly) {
       {std::string(24, '0') + "10000" + kFieldTerminator + kRecordTerminator, "not whole entries"},
   };
   for (const Case& c : cases) {
-    auto problem = ParseRecord(c.bytes, r);
-    ASSERT_TRUE(problem) << c.problem;
-    EXPECT_NE(problem->find(c.problem), std::string::npos) << *problem;
+    const cutter::Status problem = ParseRecord(c.bytes, r);
+    ASSERT_EQ(problem.code(), cutter::Status::Code::kDamaged) << c.problem;
+    EXPECT_NE(problem.message().find(c.problem), std::string::npos) << problem.message();
   }
 }
 
@@ -327,7 +327,7 @@ TEST(MarcCharset, TheLeaderUnlessTheBytesSayOtherwise) {
   for (const Case& c : cases) {
     const std::string bytes = MakeRecord({{"100", "1 $a" + c.text}}, c.coding);
     Record r;
-    ASSERT_FALSE(ParseRecord(bytes, r));
+    ASSERT_TRUE(ParseRecord(bytes, r).ok());
     std::string warning;
     EXPECT_EQ(DetectCharset(r, bytes, warning), c.expected) << c.text;
     EXPECT_EQ(!warning.empty(), c.warned) << c.text << ": " << warning;
@@ -381,7 +381,7 @@ TEST(MarcHeading, ChosenAsCataloguersChooseIt) {
   for (const Case& c : cases) {
     Record r;
     const std::string bytes = MakeRecord(c.fields, 'a');
-    ASSERT_FALSE(ParseRecord(bytes, r));
+    ASSERT_TRUE(ParseRecord(bytes, r).ok());
     const Heading h = ChooseHeading(r, Charset::kUtf8, decoder);
     EXPECT_EQ(h.tag, c.tag) << c.text;
     EXPECT_EQ(h.text, c.text);
@@ -391,7 +391,7 @@ TEST(MarcHeading, ChosenAsCataloguersChooseIt) {
   // Another field on request: a biography files under its subject.
   Record r;
   const std::string biography = MakeRecord({{"100", "1 $aBoswell, James"}, {"600", "10$aJohnson, Samuel,$d1709-1784"}}, 'a');
-  ASSERT_FALSE(ParseRecord(biography, r));
+  ASSERT_TRUE(ParseRecord(biography, r).ok());
   EXPECT_EQ(ChooseHeading(r, Charset::kUtf8, decoder, ParseHeadingSource("600$a")).text, "Johnson, Samuel,");
   for (const char* bad : {"600", "600a", "60$a", "001$a", "600$ab"}) EXPECT_FALSE(ParseHeadingSource(bad)) << bad;
 }
@@ -402,8 +402,8 @@ TEST(MarcHeading, ChosenAsCataloguersChooseIt) {
 void ExpectSplicedWith(std::string_view before, std::string_view after, std::string_view tag, std::string_view data,
                        const std::string* replaced = nullptr) {
   Record a, b;
-  ASSERT_FALSE(ParseRecord(before, a));
-  ASSERT_FALSE(ParseRecord(after, b));
+  ASSERT_TRUE(ParseRecord(before, a).ok());
+  ASSERT_TRUE(ParseRecord(after, b).ok());
   EXPECT_TRUE(b.warnings.empty()) << b.warnings.front();
   EXPECT_EQ(after.size(), std::stoul(std::string(after.substr(0, 5))));
   EXPECT_EQ(a.leader.substr(5, 7), b.leader.substr(5, 7));
@@ -486,7 +486,7 @@ TEST(MarcSharedRecords, EveryFileIsReadWithoutLosingARecord) {
       EXPECT_GE(raw.offset, covered) << entry.path();
       covered = raw.offset + raw.bytes.size();
       Record r;
-      if (ParseRecord(raw.bytes, r)) continue;
+      if (!ParseRecord(raw.bytes, r).ok()) continue;
       ++readable;
       std::string warning;
       const Charset charset = DetectCharset(r, raw.bytes, warning);
@@ -559,7 +559,7 @@ TEST(MarcSharedRecords, OneTitleInManyRecords) {
   for (RawRecord raw; splitter.Next(raw);) {
     ++count;
     Record r;
-    ASSERT_FALSE(ParseRecord(raw.bytes, r));
+    ASSERT_TRUE(ParseRecord(raw.bytes, r).ok());
     std::string warning;
     const Heading h = ChooseHeading(r, DetectCharset(r, raw.bytes, warning), decoder);
     austen += h.tag == "100" && h.text.rfind("Austen, Jane", 0) == 0;

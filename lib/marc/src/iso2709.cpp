@@ -154,18 +154,19 @@ const Field* Record::Find(std::string_view tag) const {
   return nullptr;
 }
 
-std::optional<std::string> ParseRecord(std::string_view bytes, Record& out) {
+cutter::Status ParseRecord(std::string_view bytes, Record& out) {
   // A record read before keeps its vectors' room.
   out.leader = {};
   out.fields.clear();
   out.warnings.clear();
-  if (bytes.size() < kLeaderSize + 1) return "it is shorter than a leader";
+  if (bytes.size() < kLeaderSize + 1) return cutter::Status::Damaged("it is shorter than a leader");
   out.leader = bytes.substr(0, kLeaderSize);
   // The directory runs from the leader to the first field terminator.
   const std::size_t directoryEnd = bytes.find(kFieldTerminator, kLeaderSize);
-  if (directoryEnd == std::string_view::npos) return "its directory has no end";
+  if (directoryEnd == std::string_view::npos) return cutter::Status::Damaged("its directory has no end");
   if ((directoryEnd - kLeaderSize) % 12 != 0) {
-    return "its directory is " + std::to_string(directoryEnd - kLeaderSize) + " bytes long, not whole entries";
+    return cutter::Status::Damaged("its directory is " + std::to_string(directoryEnd - kLeaderSize) +
+                                   " bytes long, not whole entries");
   }
   std::size_t base = 0;
   if (!Digits(out.leader.substr(12, 5), base) || base != directoryEnd + 1) {
@@ -186,7 +187,7 @@ std::optional<std::string> ParseRecord(std::string_view bytes, Record& out) {
     const std::size_t size = all[base + start + length - 1] == kFieldTerminator ? length - 1 : length;
     out.fields.push_back({std::string_view(entry, 3), std::string_view(all + base + start, size)});
   }
-  return std::nullopt;
+  return cutter::Status::Ok();
 }
 
 namespace {

@@ -34,8 +34,8 @@ class Iso2709Stream final : public RecordStream {
       out.problem = "the file ends inside this record";
       return true;
     }
-    if (std::optional<std::string> problem = ParseRecord(raw.bytes, record_)) {
-      out.problem = std::move(*problem);
+    if (cutter::Status problem = ParseRecord(raw.bytes, record_); !problem.ok()) {
+      out.problem = problem.message();
       return true;
     }
     out.record = &record_;

@@ -3,6 +3,7 @@
 // and never trusted further than their bytes go.
 #pragma once
 
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -10,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/status.h"
 
 namespace shelfkey::marc {
 
@@ -108,8 +111,8 @@ struct Record {
 
 // Reads a record's leader, directory and fields. A directory entry that
 // points outside the record is left out with a warning; a record whose
-// leader or directory cannot be read at all gives the reason.
-std::optional<std::string> ParseRecord(std::string_view bytes, Record& out);
+// leader or directory cannot be read at all is kDamaged, with the reason.
+cutter::Status ParseRecord(std::string_view bytes, Record& out);
 
 
 // What AddField did with a record.
