@@ -83,9 +83,15 @@ struct Settings {
   std::size_t column = 0;  // 0: the whole line
   bool cutter = true;      // false: filing keys only
   Table table = Table::Cut4Fig;
+  std::optional<std::string> index;
+  std::vector<std::string> headings;  // given as arguments
+  std::vector<std::string> files;     // else read from these ("-": standard input)
 };
 
-int RunHeadings(std::span<const char* const> argv, const Streams& io, bool cutter) {
+// Returns kExitOk, or the usage error's status once it is printed; a
+// request for help prints the help and gives kExitOk with help set.
+int ReadHeadingOptions(std::span<const char* const> argv, const Streams& io, bool cutter, Settings& s,
+                       bool& help) {
   const char* command = cutter ? "cutter" : "key";
   Args args;
   if (auto error = ParseArgs(argv, cutter ? std::span<const OptionSpec>(kCutterOptions)
@@ -93,12 +99,11 @@ int RunHeadings(std::span<const char* const> argv, const Streams& io, bool cutte
                              args)) {
     return UsageError(io, command, *error);
   }
-  if (args.Has("help")) {
+  help = args.Has("help");
+  if (help) {
     std::fputs(cutter ? kCutterHelp : kKeyHelp, io.out);
     return FinishOutput(io, command, kExitOk);
   }
-
-  Settings s;
   s.cutter = cutter;
   const std::string tableName = args.Value("table").value_or("cutter");
   if (auto named = TableNamed(tableName)) {
@@ -106,6 +111,7 @@ int RunHeadings(std::span<const char* const> argv, const Streams& io, bool cutte
   } else {
     return UsageError(io, command, "unknown table '" + Lower(tableName) + "'; use 'cutter' or 'sanborn'");
   }
+  s.index = args.Value("index");
   const std::string encoding = Lower(args.Value("encoding").value_or("utf-8"));
   if (encoding == "utf-8" || encoding == "utf8") {
     s.encoding = Encoding::kUtf8;
@@ -127,34 +133,53 @@ int RunHeadings(std::span<const char* const> argv, const Streams& io, bool cutte
     }
     s.column = n;
   }
-  const std::vector<std::string> files = args.lists.count("file") ? args.lists.at("file") : std::vector<std::string>{};
-  if (!args.operands.empty() && !files.empty()) {
+  s.files = args.lists.count("file") ? args.lists.at("file") : std::vector<std::string>{};
+  s.headings = args.operands;
+  if (!s.headings.empty() && !s.files.empty()) {
     return UsageError(io, command, "give headings as arguments or with --file, not both");
   }
+  if (s.headings.empty() && s.files.empty()) s.files = {"-"};
+  return kExitOk;
+}
+
+// The files of headings, all opened before any output.
+struct HeadingInputs {
+  std::vector<cutter::files::InputFile> files;
+  std::vector<std::string> names;  // "" for standard input
+  std::uint64_t totalBytes = 0;    // 0 when some input's size is unknown
+};
+
+int OpenHeadingInputs(const Settings& s, const Streams& io, const char* command, HeadingInputs& in) {
+  bool sizesKnown = true;
+  for (const std::string& name : s.files) {
+    cutter::files::InputFile& input = in.files.emplace_back();
+    if (cutter::Status opened = input.Open(name, io.in); !opened.ok()) {
+      std::fprintf(io.err, "shelfkey %s: %s\n", command, opened.message().c_str());
+      return ExitStatusOf(opened);
+    }
+    in.names.push_back(name == "-" ? std::string() : name);
+    const std::uint64_t size = input.KnownSize();
+    sizesKnown = sizesKnown && size > 0;
+    in.totalBytes += size;
+  }
+  if (!sizesKnown) in.totalBytes = 0;
+  return kExitOk;
+}
+
+int RunHeadings(std::span<const char* const> argv, const Streams& io, bool cutter) {
+  const char* command = cutter ? "cutter" : "key";
+  Settings s;
+  bool help = false;
+  if (int status = ReadHeadingOptions(argv, io, cutter, s, help); status != kExitOk || help) return status;
 
   // Every input is opened, and the table checked, before any output.
-  std::vector<cutter::files::InputFile> inputs;
-  std::vector<std::string> names;
-  std::uint64_t totalBytes = 0;  // 0 when some input's size is unknown
-  bool sizesKnown = true;
-  if (args.operands.empty()) {
-    const std::vector<std::string> sources = files.empty() ? std::vector<std::string>{"-"} : files;
-    for (const std::string& name : sources) {
-      cutter::files::InputFile& input = inputs.emplace_back();
-      if (cutter::Status opened = input.Open(name, io.in); !opened.ok()) {
-        std::fprintf(io.err, "shelfkey %s: %s\n", command, opened.message().c_str());
-        return ExitStatusOf(opened);
-      }
-      names.push_back(name == "-" ? std::string() : name);
-      const std::uint64_t size = input.KnownSize();
-      sizesKnown = sizesKnown && size > 0;
-      totalBytes += size;
-    }
-    if (!sizesKnown) totalBytes = 0;
+  HeadingInputs inputs;
+  if (s.headings.empty()) {
+    if (int status = OpenHeadingInputs(s, io, command, inputs); status != kExitOk) return status;
   }
   std::optional<DecodedTable> decoded;
   if (cutter) {
-    if (int status = LoadTable(args.Value("index"), s.table, io, command, decoded); status != kExitOk) return status;
+    if (int status = LoadTable(s.index, s.table, io, command, decoded); status != kExitOk) return status;
   }
 
   // Each heading from its source, through the preparation and the
@@ -163,12 +188,12 @@ int RunHeadings(std::span<const char* const> argv, const Streams& io, bool cutte
   HeadingSource source(s.column, [&](const Where& where, const std::string& message) {
     std::fprintf(io.err, "shelfkey %s: %s: %s\n", command, where.Text().c_str(), message.c_str());
   });
-  if (!args.operands.empty()) {
-    source.UseArguments(args.operands);
+  if (!s.headings.empty()) {
+    source.UseArguments(s.headings);
   } else {
     std::vector<std::FILE*> streams;
-    for (const auto& input : inputs) streams.push_back(input.get());
-    source.UseFiles(std::move(streams), names, totalBytes);
+    for (const auto& input : inputs.files) streams.push_back(input.get());
+    source.UseFiles(std::move(streams), inputs.names, inputs.totalBytes);
     source.ShowProgress(io.err);
   }
   HeadingComputer computer(s.encoding, decoded ? &*decoded : nullptr, s.table);

@@ -12,17 +12,14 @@
 #include "args.h"
 #include "base/files.h"
 #include "batch.h"
-#include "marc/charset.h"
+#include "catalog/record_outcome.h"
 #include "commands.h"
-#include "shelfkey/cutter_number.h"
-#include "text/engine_text.h"
-#include "base/files.h"
-#include "shelfkey/filing_key.h"
-#include "marc/heading.h"
-#include "catalog/heading_computer.h"
 #include "heading_output.h"
+#include "marc/charset.h"
+#include "marc/heading.h"
 #include "marc/iso2709.h"
 #include "marc/record_stream.h"
+#include "shelfkey/decoded_table.h"
 #include "table_loading.h"
 
 namespace shelfkey::cli {
@@ -73,218 +70,252 @@ constexpr OptionSpec kMarcOptions[] = {
 
 enum class InputFormat { kIso2709, kMarcXml, kMarcJson };
 
-}  // namespace
+// The command line, read and checked.
+struct MarcOptions {
+  Table table = Table::Cut4Fig;
+  std::optional<std::string> index;
+  std::optional<marc::Charset> charset;
+  std::optional<marc::HeadingSource> heading;
+  std::optional<InputFormat> input;
+  std::vector<std::string> files;
+  std::optional<std::string> write;
+  std::string field = "092";
+  bool replace = false, workMark = false, json = false;
+};
 
-int RunMarc(std::span<const char* const> argv, const Streams& io) {
+// Returns kExitOk, or the usage error's status once it is printed; a
+// request for help prints the help and gives kExitOk with help set.
+int ReadMarcOptions(std::span<const char* const> argv, const Streams& io, MarcOptions& o, bool& help) {
   const char* command = "marc";
   Args args;
   if (auto error = ParseArgs(argv, kMarcOptions, args)) return UsageError(io, command, *error);
-  if (args.Has("help")) {
+  help = args.Has("help");
+  if (help) {
     std::fputs(kMarcHelp, io.out);
     return FinishOutput(io, command, kExitOk);
   }
   const std::string tableName = args.Value("table").value_or("cutter");
   const std::optional<Table> named = TableNamed(tableName);
   if (!named) return UsageError(io, command, "unknown table '" + Lower(tableName) + "'; use 'cutter' or 'sanborn'");
-  const Table table = *named;
-  std::optional<marc::Charset> forced;
+  o.table = *named;
+  o.index = args.Value("index");
   if (auto charset = args.Value("charset")) {
     const std::string name = Lower(*charset);
     if (name == "marc8" || name == "marc-8") {
-      forced = marc::Charset::kMarc8;
+      o.charset = marc::Charset::kMarc8;
     } else if (name == "utf-8" || name == "utf8") {
-      forced = marc::Charset::kUtf8;
+      o.charset = marc::Charset::kUtf8;
     } else {
       return UsageError(io, command, "unknown character set '" + *charset + "'; use marc8 or utf-8");
     }
   }
-  std::optional<marc::HeadingSource> source;
   if (auto heading = args.Value("heading")) {
-    source = marc::ParseHeadingSource(*heading);
-    if (!source) return UsageError(io, command, "--heading needs a data field and a subfield, such as 600$a");
+    o.heading = marc::ParseHeadingSource(*heading);
+    if (!o.heading) return UsageError(io, command, "--heading needs a data field and a subfield, such as 600$a");
   }
   if (args.operands.empty()) return UsageError(io, command, "expected one or more MARC files ('-' for standard input)");
-  const std::string fieldTag = args.Value("field").value_or("092");
-  if (fieldTag.size() != 3 || fieldTag.find_first_not_of("0123456789") != std::string::npos ||
-      fieldTag.compare(0, 2, "00") == 0) {
+  o.files = args.operands;
+  o.field = args.Value("field").value_or("092");
+  if (o.field.size() != 3 || o.field.find_first_not_of("0123456789") != std::string::npos ||
+      o.field.compare(0, 2, "00") == 0) {
     return UsageError(io, command, "--field needs the tag of a data field, such as 092");
   }
-  const std::optional<std::string> writePath = args.Value("write");
-  const bool replace = args.Has("replace");
-
-  std::optional<InputFormat> input;
+  o.write = args.Value("write");
+  o.replace = args.Has("replace");
+  o.workMark = args.Has("work-mark");
+  o.json = args.Has("json");
   if (auto given = args.Value("input")) {
     const std::string name = Lower(*given);
     if (name == "iso2709") {
-      input = InputFormat::kIso2709;
+      o.input = InputFormat::kIso2709;
     } else if (name == "marcxml") {
-      input = InputFormat::kMarcXml;
+      o.input = InputFormat::kMarcXml;
     } else if (name == "json") {
-      input = InputFormat::kMarcJson;
+      o.input = InputFormat::kMarcJson;
     } else {
       return UsageError(io, command, "unknown input format '" + *given + "'; use iso2709, marcxml or json");
     }
   }
+  return kExitOk;
+}
+
+// An input file, opened, with the bytes read to tell its format.
+struct MarcInput {
+  std::string name;
+  cutter::files::InputFile file;
+  std::string start;
+  InputFormat format = InputFormat::kIso2709;
+
+  std::unique_ptr<marc::RecordStream> Records(std::optional<marc::Charset> forced) {
+    switch (format) {
+      case InputFormat::kMarcXml:
+        return marc::OpenMarcXml(file.get(), start, forced);
+      case InputFormat::kMarcJson:
+        return marc::OpenMarcJson(file.get(), start, forced);
+      case InputFormat::kIso2709:
+        break;
+    }
+    return marc::OpenIso2709(file.get(), start, forced);
+  }
+};
+
+// Opens an input and tells its format from its first bytes (unless given).
+int OpenMarcInput(const std::string& name, const MarcOptions& o, const Streams& io, MarcInput& in) {
+  const char* command = "marc";
+  in.name = name;
+  if (cutter::Status opened = in.file.Open(name, io.in); !opened.ok()) {
+    std::fprintf(io.err, "shelfkey %s: %s\n", command, opened.message().c_str());
+    return ExitStatusOf(opened);
+  }
+  std::FILE* f = in.file.get();
+  in.start.resize(4096);
+  in.start.resize(std::fread(in.start.data(), 1, in.start.size(), f));
+  if (std::ferror(f)) {
+    std::fprintf(io.err, "shelfkey %s: cannot read '%s': %s\n", command, name.c_str(), std::strerror(errno));
+    return kExitIoError;
+  }
+  const std::size_t first = in.start.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
+  const char lead = first == std::string::npos ? '\0' : in.start[first];
+  in.format = lead == '<'                 ? InputFormat::kMarcXml
+              : lead == '{' || lead == '[' ? InputFormat::kMarcJson
+                                           : InputFormat::kIso2709;
+  if (o.input) in.format = *o.input;
+  return kExitOk;
+}
+
+// The records written back, each with its number spliced in: the output
+// file is made beside its place and renamed into it when complete.
+class MarcOutput {
+ public:
+  explicit MarcOutput(const MarcOptions& o) : field_(o.field), replace_(o.replace) {
+    if (o.write) file_.emplace(*o.write);
+  }
+  bool Enabled() const { return file_.has_value(); }
+  cutter::Status Begin() { return file_ ? file_->Begin() : cutter::Status::Ok(); }
+
+  void Write(std::string_view bytes) {
+    if (!file_) return;
+    pending_.append(bytes);
+    if (pending_.size() >= (1u << 20)) {
+      file_->Write(pending_);
+      pending_.clear();
+    }
+  }
+
+  // A record that got its number goes out with it; every other as it was.
+  void Put(const marc::RecordStream& records, const marc::StreamRecord& r, catalog::RecordOutcome& outcome) {
+    if (!file_) return;
+    if (r.record == nullptr) {
+      outcome.Say("copied as it was");
+      Write(r.bytes);
+      return;
+    }
+    if (outcome.status != catalog::RecordStatus::kOk) {
+      Write(r.bytes);
+      return;
+    }
+    Say(outcome, records.AddField(r, field_, 'b', outcome.cutter, replace_, spliced_));
+    Write(spliced_);
+  }
+
+  cutter::Status Commit() {
+    if (!file_) return cutter::Status::Ok();
+    file_->Write(pending_);
+    return file_->Commit();
+  }
+
+ private:
+  void Say(catalog::RecordOutcome& outcome, marc::Splice splice) const {
+    switch (splice) {
+      case marc::Splice::kAdded:
+        outcome.Say(field_ + " $b added");
+        break;
+      case marc::Splice::kReplaced:
+        outcome.Say(field_ + " replaced");
+        break;
+      case marc::Splice::kKept:
+        outcome.Say("the record has a " + field_ + ", which is kept (--replace replaces it)");
+        break;
+      case marc::Splice::kTooLong:
+        outcome.Say("the new field would take the record past 99,999 bytes: written as it was");
+        break;
+      case marc::Splice::kUnreadableDirectory:
+        outcome.Say("its directory has entries that cannot be read: written as it was");
+        break;
+    }
+  }
+
+  std::optional<cutter::files::FileReplacement> file_;
+  std::string field_;
+  bool replace_;
+  std::string pending_, spliced_;
+};
+
+struct MarcCounts {
+  std::uint64_t read = 0, done = 0, skipped = 0, unreadable = 0;
+};
+
+}  // namespace
+
+int RunMarc(std::span<const char* const> argv, const Streams& io) {
+  const char* command = "marc";
+  MarcOptions o;
+  bool help = false;
+  if (int status = ReadMarcOptions(argv, io, o, help); status != kExitOk || help) return status;
 
   // Every file is opened, its format told from its first bytes, and the
   // table checked, before any output. Each is then read a block at a time.
-  struct Input {
-    cutter::files::InputFile file;
-    std::string start;  // the bytes read to tell the format
-    InputFormat format = InputFormat::kIso2709;
-  };
-  std::vector<Input> inputs;
-  for (const std::string& name : args.operands) {
-    Input in;
-    if (cutter::Status opened = in.file.Open(name, io.in); !opened.ok()) {
-      std::fprintf(io.err, "shelfkey %s: %s\n", command, opened.message().c_str());
-      return ExitStatusOf(opened);
-    }
-    std::FILE* f = in.file.get();
-    in.start.resize(4096);
-    in.start.resize(std::fread(in.start.data(), 1, in.start.size(), f));
-    if (std::ferror(f)) {
-      std::fprintf(io.err, "shelfkey %s: cannot read '%s': %s\n", command, name.c_str(), std::strerror(errno));
-      return kExitIoError;
-    }
-    const std::size_t first = in.start.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
-    const char lead = first == std::string::npos ? '\0' : in.start[first];
-    in.format = lead == '<'                 ? InputFormat::kMarcXml
-                : lead == '{' || lead == '[' ? InputFormat::kMarcJson
-                                             : InputFormat::kIso2709;
-    if (input) in.format = *input;
-    inputs.push_back(std::move(in));
+  std::vector<MarcInput> inputs(o.files.size());
+  for (std::size_t i = 0; i < o.files.size(); ++i) {
+    if (int status = OpenMarcInput(o.files[i], o, io, inputs[i]); status != kExitOk) return status;
   }
   std::optional<DecodedTable> decoded;
-  if (int status = LoadTable(args.Value("index"), table, io, command, decoded); status != kExitOk) return status;
-
-  // The output file, made beside its place and renamed into it when complete.
-  std::optional<cutter::files::FileReplacement> output;
-  if (writePath) {
-    output.emplace(*writePath);
-    if (cutter::Status failure = output->Begin(); !failure.ok()) {
-      std::fprintf(io.err, "shelfkey %s: %s\n", command, failure.message().c_str());
-      return kExitCantCreate;
-    }
+  if (int status = LoadTable(o.index, o.table, io, command, decoded); status != kExitOk) return status;
+  MarcOutput output(o);
+  if (cutter::Status failure = output.Begin(); !failure.ok()) {
+    std::fprintf(io.err, "shelfkey %s: %s\n", command, failure.message().c_str());
+    return kExitCantCreate;
   }
-  std::string pending;  // written in blocks
-  auto write = [&](std::string_view bytes) {
-    if (!output) return;
-    pending.append(bytes);
-    if (pending.size() >= (1u << 20)) {
-      output->Write(pending);
-      pending.clear();
-    }
-  };
 
-  const bool workMark = args.Has("work-mark");
-  RecordReport report(io.out, args.Has("json"));
-  marc::TextDecoder decoder;
-  HeadingComputer computer(Encoding::kUtf8, &*decoded, table);
-  std::uint64_t read = 0, done = 0, skipped = 0, unreadable = 0;
-
-  // The heading, key and number of a readable record, into its row.
-  auto compute = [&](Row& row, const marc::Record& record, marc::Charset charset) {
-    for (const std::string& w : record.warnings) row.Say(w);
-    if (const marc::Field* control = record.Find("001")) row.control.assign(control->data);
-    const marc::Heading heading = marc::ChooseHeading(record, charset, decoder, source, workMark);
-    for (const std::string& w : heading.warnings) row.Say(w);
-    row.tag = heading.tag;
-    row.heading = heading.text;
-    if (heading.tag.empty()) {
-      ++skipped;
-      row.status = "no-heading";
-      row.Say(source ? "the record has no " + source->tag + " $" + std::string(1, source->code)
-                                     : std::string("the record has no 100, 110, 111, 130 or 245 $a"));
-      return;
-    }
-    const HeadingComputer::Result computed = computer.Compute(heading.text.c_str(), heading.text.size());
-    row.key.assign(computed.key, computed.keyLength);
-    if (heading.invalid > 0 || computed.invalid > 0) {
-      ++skipped;
-      row.status = "bad-text";
-      row.Say(decoder.Failure().empty() ? "the heading holds bytes that cannot be decoded"
-                                                        : decoder.Failure());
-      return;
-    }
-    if (!computed.fileable) {
-      ++skipped;
-      row.key.clear();  // the engine's key of nothing to file under says nothing
-      row.status = "no-latin-letter";
-      row.Say("the heading holds no Latin letter or digit");
-      return;
-    }
-    row.cutter.assign(computed.cutter, computed.cutterLength);
-    if (workMark && !heading.title.empty()) {
-      FilingKey titleKey;
-      MakeFilingKey(cutter::text::ToEngineBytes(heading.title).bytes.c_str(), titleKey);
-      for (const char* c = titleKey; *c != '\0'; ++c) {
-        if (*c >= 'A' && *c <= 'Z') {
-          row.cutter += static_cast<char>(*c - 'A' + 'a');
-          break;
-        }
-      }
-    }
-    ++done;
-    row.status = "ok";
-  };
-  auto said = [&](Row& row, marc::Splice splice) {
-    switch (splice) {
-      case marc::Splice::kAdded:
-        row.Say(fieldTag + " $b added");
-        break;
-      case marc::Splice::kReplaced:
-        row.Say(fieldTag + " replaced");
-        break;
-      case marc::Splice::kKept:
-        row.Say("the record has a " + fieldTag + ", which is kept (--replace replaces it)");
-        break;
-      case marc::Splice::kTooLong:
-        row.Say("the new field would take the record past 99,999 bytes: written as it was");
-        break;
-      case marc::Splice::kUnreadableDirectory:
-        row.Say("its directory has entries that cannot be read: written as it was");
-        break;
-    }
-  };
-
-  std::string spliced;
+  // Each record: its outcome, its row, and its bytes to the output.
+  RecordReport report(io.out, o.json);
+  catalog::RecordCataloguer cataloguer(&*decoded, o.table, o.heading, o.workMark);
+  MarcCounts count;
   int readError = 0;
-  Row row;  // its strings keep their room from record to record
+  catalog::RecordOutcome outcome;  // its strings keep their room from record to record
   for (std::size_t f = 0; f < inputs.size() && !report.Out().Failed(); ++f) {
-    Input& in = inputs[f];
-    const std::unique_ptr<marc::RecordStream> records =
-        in.format == InputFormat::kMarcXml    ? marc::OpenMarcXml(in.file.get(), in.start, forced)
-        : in.format == InputFormat::kMarcJson ? marc::OpenMarcJson(in.file.get(), in.start, forced)
-                                              : marc::OpenIso2709(in.file.get(), in.start, forced);
+    const std::unique_ptr<marc::RecordStream> records = inputs[f].Records(o.charset);
     std::uint64_t number = 0;
     for (marc::StreamRecord r; records->Next(r);) {
-      ++read;
-      row.Clear();
-      if (args.operands[f] != "-") row.file = args.operands[f];
-      row.record = ++number;
-      row.offset = r.offset;
-      write(r.gap);
-      row.Say(r.warning);
+      ++count.read;
+      outcome.Clear();
+      if (inputs[f].name != "-") outcome.file = inputs[f].name;
+      outcome.record = ++number;
+      outcome.offset = r.offset;
+      output.Write(r.gap);
+      outcome.Say(r.warning);
       if (r.record == nullptr) {
-        ++unreadable;
-        row.status = "unreadable";
-        row.Say(r.problem);
-        if (output) row.Say("copied as it was");
-        write(r.bytes);
+        outcome.status = catalog::RecordStatus::kUnreadable;
+        outcome.Say(r.problem);
       } else {
-        compute(row, *r.record, r.charset);
-        if (output && row.status == "ok") {
-          said(row, records->AddField(r, fieldTag, 'b', row.cutter, replace, spliced));
-          write(spliced);
-        } else {
-          write(r.bytes);
-        }
+        cataloguer.Catalogue(*r.record, r.charset, outcome);
       }
-      report.Put(row);
+      output.Put(*records, r, outcome);
+      switch (outcome.status) {
+        case catalog::RecordStatus::kOk:
+          ++count.done;
+          break;
+        case catalog::RecordStatus::kUnreadable:
+          ++count.unreadable;
+          break;
+        default:
+          ++count.skipped;
+          break;
+      }
+      report.Put(outcome);
       if (report.Out().Failed()) break;
     }
-    write(records->Trailing());
+    output.Write(records->Trailing());
     if (records->Error() != 0) {
       readError = records->Error();
       break;
@@ -296,18 +327,17 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
     std::fprintf(io.err, "shelfkey %s: cannot read the input: %s\n", command, std::strerror(readError));
     return kExitIoError;
   }
-  if (output && !report.Out().Failed()) {
-    output->Write(pending);
-    if (cutter::Status failure = output->Commit(); !failure.ok()) {
+  if (!report.Out().Failed()) {
+    if (cutter::Status failure = output.Commit(); !failure.ok()) {
       std::fprintf(io.err, "shelfkey %s: %s\n", command, failure.message().c_str());
       return kExitCantCreate;
     }
   }
   std::fprintf(io.err, "shelfkey %s: %llu records read: %llu done, %llu skipped, %llu unreadable\n", command,
-               static_cast<unsigned long long>(read), static_cast<unsigned long long>(done),
-               static_cast<unsigned long long>(skipped), static_cast<unsigned long long>(unreadable));
+               static_cast<unsigned long long>(count.read), static_cast<unsigned long long>(count.done),
+               static_cast<unsigned long long>(count.skipped), static_cast<unsigned long long>(count.unreadable));
   if (report.Out().Failed()) return FinishOutput(io, command, kExitIoError);
-  return FinishOutput(io, command, done == read ? kExitOk : kExitSomeFailed);
+  return FinishOutput(io, command, count.done == count.read ? kExitOk : kExitSomeFailed);
 }
 
 }  // namespace shelfkey::cli

@@ -93,22 +93,11 @@ void HeadingWriter::AppendJson(const char* text, std::size_t n) {
   AppendJsonString(json_, wide.data(), wide.size());
 }
 
-void Row::Clear() {
-  for (std::string* text : {&file, &control, &tag, &heading, &key, &cutter, &status, &message}) text->clear();
-  record = offset = 0;
-}
-
-void Row::Say(const std::string& more) {
-  if (more.empty()) return;
-  if (!message.empty()) message += "; ";
-  message += more;
-}
-
 RecordReport::RecordReport(std::FILE* out, bool json) : out_(out), json_(json) {
   if (!json_) out_.Append("file\trecord\toffset\tcontrol\ttag\theading\tkey\tcutter\tstatus\tmessage\n");
 }
 
-void RecordReport::Put(const Row& r) {
+void RecordReport::Put(const catalog::RecordOutcome& r) {
   if (!json_) {
     Cell(r.file);
     Number(r.record);
@@ -118,12 +107,12 @@ void RecordReport::Put(const Row& r) {
     Cell(r.heading);
     Cell(r.key);
     Cell(r.cutter);
-    Cell(r.status);
+    Cell(catalog::StatusName(r.status));
     Cell(r.message, '\n');
     return;
   }
   line_ = "{";
-  auto text = [&](const char* name, const std::string& value, bool comma = true) {
+  auto text = [&](const char* name, std::string_view value, bool comma = true) {
     line_ += "\"";
     line_ += name;
     line_ += "\":";
@@ -139,14 +128,14 @@ void RecordReport::Put(const Row& r) {
   text("heading", r.heading);
   text("key", r.key);
   text("cutter", r.cutter);
-  text("status", r.status);
+  text("status", catalog::StatusName(r.status));
   text("message", r.message, false);
   line_ += "}\n";
   out_.Append(line_);
 }
 
 // One TSV field and what follows it: tabs and line ends in it become spaces.
-void RecordReport::Cell(const std::string& text, char after) {
+void RecordReport::Cell(std::string_view text, char after) {
   unsigned breaks = 0;  // counted without a branch, which the compiler turns into vector code
   for (const char c : text) breaks += static_cast<unsigned>(c == '\t') | static_cast<unsigned>(c == '\n') |
                                       static_cast<unsigned>(c == '\r');

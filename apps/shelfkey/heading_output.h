@@ -8,6 +8,7 @@
 
 #include "batch.h"
 #include "catalog/heading_computer.h"
+#include "catalog/record_outcome.h"
 #include "heading_source.h"
 
 namespace shelfkey::cli {
@@ -41,26 +42,15 @@ class HeadingWriter {
   std::string json_, repaired_;
 };
 
-// One record's row.
-struct Row {
-  std::string file;
-  std::uint64_t record = 0, offset = 0;
-  std::string control, tag, heading, key, cutter, status, message;
-
-  // Empties every text, keeping its room.
-  void Clear();
-  // Adds to the message, after a "; ".
-  void Say(const std::string& more);
-};
-
+// A row per record: TSV with a header line, or a JSON object a line.
 class RecordReport {
  public:
   RecordReport(std::FILE* out, bool json);
-  void Put(const Row& r);
+  void Put(const catalog::RecordOutcome& r);
   OutputBuffer& Out() { return out_; }
 
  private:
-  void Cell(const std::string& text, char after = '\t');
+  void Cell(std::string_view text, char after = '\t');
   void Number(std::uint64_t n);
 
   OutputBuffer out_;

@@ -264,6 +264,16 @@ TEST(ShelfkeyTool, UsageErrorsAndHelp) {
     EXPECT_NE(r.out.find("Usage: shelfkey"), std::string::npos) << r.out;
   }
   EXPECT_EQ(RunCli({"--version"}).out, "shelfkey 1.10.6\n");
+  // The usage names every command, each of which has help of its own, and
+  // fits a terminal of 80 columns.
+  const std::string top = RunCli({"--help"}).out;
+  for (const char* command : {"cutter", "key", "marc", "index"}) {
+    EXPECT_NE(top.find(std::string("\n  ") + command + " "), std::string::npos) << command;
+    const std::string own = RunCli({command, "--help"}).out;
+    EXPECT_EQ(own.rfind(std::string("Usage: shelfkey ") + command, 0), 0u) << own;
+  }
+  std::istringstream lines(top);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
 }
 
 TEST(ShelfkeyTool, WriteErrorsAreReported) {

@@ -1,0 +1,65 @@
+// A MARC record in; its heading, filing key, Cutter number and outcome out:
+// what every front end that reads records reports for each of them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "catalog/heading_computer.h"
+#include "marc/charset.h"
+#include "marc/heading.h"
+#include "marc/iso2709.h"
+#include "shelfkey/cutter_number.h"
+#include "shelfkey/decoded_table.h"
+
+namespace shelfkey::catalog {
+
+enum class RecordStatus {
+  kOk,             // the record got its number
+  kUnreadable,     // the record cannot be read (the reader says why)
+  kNoHeading,      // no field to take the heading from
+  kNoLatinLetter,  // the heading has nothing to file under (Greek, Cyrillic, CJK ...)
+  kBadText,        // the heading holds bytes that cannot be decoded
+};
+
+// "ok", "unreadable", "no-heading", "no-latin-letter", "bad-text".
+const char* StatusName(RecordStatus status);
+
+struct RecordOutcome {
+  // Where the record is.
+  std::string file;  // empty for standard input
+  std::uint64_t record = 0, offset = 0;
+  // What it gave.
+  std::string control;  // 001
+  std::string tag;      // where the heading came from
+  std::string heading, key, cutter;
+  RecordStatus status = RecordStatus::kOk;
+  std::string message;  // warnings and the reason, "; " between them
+
+  // Empties every text, keeping its room (a batch reuses one outcome).
+  void Clear();
+  // Adds to the message, after a "; ".
+  void Say(const std::string& more);
+};
+
+// The choice of heading and the computation of its number, the same for
+// every record of a run.
+class RecordCataloguer {
+ public:
+  // table: the four-figure table's entries. source: a field to take the
+  // heading from instead of the main entry; workMark: append the title's.
+  RecordCataloguer(const DecodedTable* table, Table which, std::optional<marc::HeadingSource> source,
+                   bool workMark);
+
+  // Fills in the outcome of a record that could be read.
+  void Catalogue(const marc::Record& record, marc::Charset charset, RecordOutcome& out);
+
+ private:
+  HeadingComputer computer_;
+  std::optional<marc::HeadingSource> source_;
+  bool workMark_;
+  marc::TextDecoder decoder_;
+};
+
+}  // namespace shelfkey::catalog

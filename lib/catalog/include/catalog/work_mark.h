@@ -1,0 +1,13 @@
+// The work mark that follows an author mark: the first letter, in lower
+// case, of the first filing word of the title (after its nonfiling
+// characters, as the filing key reads it).
+#pragma once
+
+#include <string_view>
+
+namespace shelfkey::catalog {
+
+// The work mark of a UTF-8 title, or '\0' when the title has no letter to give.
+char WorkMark(std::string_view titleUtf8);
+
+}  // namespace shelfkey::catalog

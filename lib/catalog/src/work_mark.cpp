@@ -1,0 +1,17 @@
+#include "catalog/work_mark.h"
+
+#include "shelfkey/filing_key.h"
+#include "text/engine_text.h"
+
+namespace shelfkey::catalog {
+
+char WorkMark(std::string_view titleUtf8) {
+  FilingKey key;
+  MakeFilingKey(cutter::text::ToEngineBytes(titleUtf8).bytes.c_str(), key);
+  for (const char* c = key; *c != '\0'; ++c) {
+    if (*c >= 'A' && *c <= 'Z') return static_cast<char>(*c - 'A' + 'a');
+  }
+  return '\0';
+}
+
+}  // namespace shelfkey::catalog
