@@ -16,25 +16,22 @@
 
 #include "CutterApp.h"
 #include "CutterDlg.h"
+#include "text/utf16.h"
 
 namespace cutter::qt {
 namespace {
 
 // Positions in the logic count characters (code points); Qt counts UTF-16 units.
+std::u16string_view Units(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
 int ToUtf16(const QString& text, int codePoints) {
-  int units = 0;
-  for (int n = 0; n < codePoints && units < text.size(); ++n) {
-    units += text.at(units).isHighSurrogate() && units + 1 < text.size() ? 2 : 1;
-  }
-  return units;
+  return static_cast<int>(cutter::text::CharactersToUtf16(Units(text), static_cast<std::size_t>(codePoints)));
 }
 
 int ToCodePoints(const QString& text, int units) {
-  int n = 0;
-  for (int i = 0; i < units && i < text.size(); ++i) {
-    if (!(text.at(i).isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate())) ++n;
-  }
-  return n;
+  return static_cast<int>(cutter::text::Utf16ToCharacters(Units(text), static_cast<std::size_t>(units)));
 }
 
 int MulDiv(int value, int numerator, int denominator) {

@@ -2,6 +2,7 @@
 
 #include "platform/win32/win32_platform.h"
 #include "res/resource.h"
+#include "text/utf16.h"
 
 namespace cutter::win32 {
 
@@ -9,23 +10,13 @@ using platform::Narrow;
 using platform::Widen;
 
 int Utf16ToCharacters(const std::wstring& text, int units) {
-  int characters = 0;
-  for (int i = 0; i < units && i < static_cast<int>(text.size()); ++i) {
-    const wchar_t c = text[static_cast<std::size_t>(i)];
-    if (c < 0xDC00 || c > 0xDFFF) ++characters;  // a trailing surrogate ends the character before it
-  }
-  return characters;
+  const std::u16string_view view(reinterpret_cast<const char16_t*>(text.data()), text.size());
+  return static_cast<int>(cutter::text::Utf16ToCharacters(view, static_cast<std::size_t>(units)));
 }
 
 int CharactersToUtf16(const std::wstring& text, int characters) {
-  int units = 0;
-  for (int seen = 0; units < static_cast<int>(text.size()); ++units) {
-    const wchar_t c = text[static_cast<std::size_t>(units)];
-    if (c >= 0xDC00 && c <= 0xDFFF) continue;
-    if (seen == characters) break;
-    ++seen;
-  }
-  return units;
+  const std::u16string_view view(reinterpret_cast<const char16_t*>(text.data()), text.size());
+  return static_cast<int>(cutter::text::CharactersToUtf16(view, static_cast<std::size_t>(characters)));
 }
 
 namespace {
