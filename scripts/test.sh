@@ -11,6 +11,11 @@ for preset in debug asan; do
   ctest --preset "$preset" -j "$(nproc)" -LE package
 done
 
+# Each component stands on its own: the engine and the program build without
+# the tool and its libraries.
+echo "== app-only"
+scripts/build.sh app-only
+
 # The release build, packed as a .deb, installed into a temporary root and run there.
 echo "== release package"
 scripts/build.sh release

@@ -1,7 +1,8 @@
 // A Windows host program: loads Shelfkey.DLL by its bare name, looks up both
 // entry points by name, and calls them through cdecl function pointers with
 // buffers of exactly the guaranteed sizes followed by guard bytes, with a
-// table index file in the current directory and without one.
+// table index file in the current directory and without one; and the new
+// API, found by name, from several threads at once.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "example_index.h"
+#include "shelfkey.h"
 
 namespace {
 
@@ -34,6 +36,23 @@ void Expect(EntryPoint fn, std::size_t size, const char* file, const char* headi
   for (std::size_t i = size; i < sizeof buffer; ++i) {
     Check(buffer[i] == kGuard, std::string(heading) + ": written past " + std::to_string(size) + " bytes");
   }
+}
+
+// Alternates two headings and counts the answers that are not theirs.
+struct Work {
+  ShelfkeyCutterFunction cutter = nullptr;
+  int wrong = 0;
+};
+
+DWORD WINAPI Worker(void* arg) {
+  Work& w = *static_cast<Work*>(arg);
+  char number[SHELFKEY_CUTTER_CAPACITY];
+  for (int i = 0; i < 500; ++i) {
+    const bool scott = i % 2 == 0;
+    w.cutter(SHELFKEY_SCHEME_CUTTER, "CUT4FIG.IDX", scott ? "Scott" : "Baker", number, sizeof number);
+    if (std::strcmp(number, scott ? "Sco355" : "B167") != 0) ++w.wrong;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -73,6 +92,40 @@ int main() {
   Expect(cut, 26, "CUT4FIG.IDX", "Baker", "B167");
   Expect(cs, 25, "CS4FIG.IDX", "Scott", "S355");
   Expect(cs, 25, "CS4FIG.IDX", "Barnett", "B261");
+
+  // The new API: the same numbers, UTF-8 headings, statuses; several threads.
+  FARPROC cutterProc = GetProcAddress(engine, "shelfkey_cutter");
+  FARPROC versionProc = GetProcAddress(engine, "shelfkey_version");
+  Check(cutterProc != nullptr && versionProc != nullptr, "the new API found by name");
+  if (cutterProc != nullptr && versionProc != nullptr) {
+    ShelfkeyCutterFunction cutter;
+    ShelfkeyVersionFunction version;
+    std::memcpy(&cutter, &cutterProc, sizeof cutter);
+    std::memcpy(&version, &versionProc, sizeof version);
+    Check(std::strcmp(version(), SHELFKEY_EXPECTED_VERSION) == 0, std::string("version ") + version());
+    char out[SHELFKEY_CUTTER_CAPACITY];
+    Check(cutter(SHELFKEY_SCHEME_CUTTER, "CUT4FIG.IDX", "Scott", out, sizeof out) == 6 &&
+              std::strcmp(out, "Sco355") == 0,
+          "shelfkey_cutter: Scott");
+    Check(cutter(SHELFKEY_SCHEME_SANBORN, "CS4FIG.IDX", "B\xC3\xA4rnes", out, sizeof out) == 4 &&
+              std::strcmp(out, "B261") == 0,
+          "shelfkey_cutter: Barnes with an umlaut");
+    Check(cutter(SHELFKEY_SCHEME_CUTTER, "NONE.IDX", "Scott", out, sizeof out) == SHELFKEY_TABLE_NOT_FOUND,
+          "shelfkey_cutter: no table");
+    Check(cutter(SHELFKEY_SCHEME_CUTTER, "CUT4FIG.IDX", "Scott", out, 3) == SHELFKEY_BUFFER_TOO_SMALL && out[0] == 0,
+          "shelfkey_cutter: a small buffer");
+    Work work[4];
+    HANDLE threads[4];
+    for (int t = 0; t < 4; ++t) {
+      work[t].cutter = cutter;
+      threads[t] = CreateThread(nullptr, 0, Worker, &work[t], 0, nullptr);
+    }
+    WaitForMultipleObjects(4, threads, TRUE, INFINITE);
+    for (int t = 0; t < 4; ++t) {
+      CloseHandle(threads[t]);
+      Check(work[t].wrong == 0, "thread " + std::to_string(t) + ": " + std::to_string(work[t].wrong) + " wrong");
+    }
+  }
 
   std::FILE* f = std::fopen("CUT4FIG.IDX", "wb");
   std::fwrite("\x10\0\0\0", 1, 4, f);
