@@ -1,23 +1,17 @@
 #include "catalog/record_outcome.h"
 
+#include <iterator>
+
 #include "catalog/work_mark.h"
 
 namespace shelfkey::catalog {
 
 const char* StatusName(RecordStatus status) {
-  switch (status) {
-    case RecordStatus::kOk:
-      return "ok";
-    case RecordStatus::kUnreadable:
-      return "unreadable";
-    case RecordStatus::kNoHeading:
-      return "no-heading";
-    case RecordStatus::kNoLatinLetter:
-      return "no-latin-letter";
-    case RecordStatus::kBadText:
-      return "bad-text";
-  }
-  return "?";
+  // By RecordStatus, in its order.
+  constexpr const char* kNames[] = {"ok", "unreadable", "no-heading", "no-latin-letter", "bad-text"};
+  static_assert(std::size(kNames) == static_cast<std::size_t>(RecordStatus::kBadText) + 1);
+  const auto at = static_cast<std::size_t>(status);
+  return at < std::size(kNames) ? kNames[at] : "?";
 }
 
 void RecordOutcome::Clear() {

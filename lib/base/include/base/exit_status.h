@@ -3,6 +3,8 @@
 // status that a library's Status gives.
 #pragma once
 
+#include <iterator>
+
 #include "base/status.h"
 
 namespace cutter {
@@ -19,22 +21,12 @@ enum ExitStatus : int {
 };
 
 inline int ExitStatusOf(const Status& status) {
-  switch (status.code()) {
-    case Status::Code::kOk:
-      return kExitOk;
-    case Status::Code::kInvalidArgument:
-      return kExitUsage;
-    case Status::Code::kNotFound:
-      return kExitNoInput;
-    case Status::Code::kDamaged:
-    case Status::Code::kUnsupported:
-      return kExitDataError;
-    case Status::Code::kIoError:
-      return kExitIoError;
-    case Status::Code::kCantCreate:
-      return kExitCantCreate;
-  }
-  return kExitSoftware;
+  // By Status::Code, in its order.
+  constexpr int kByCode[] = {kExitOk,      kExitUsage,      kExitNoInput,   kExitDataError,
+                             kExitIoError, kExitCantCreate, kExitDataError};
+  static_assert(std::size(kByCode) == static_cast<std::size_t>(Status::Code::kUnsupported) + 1);
+  const auto code = static_cast<std::size_t>(status.code());
+  return code < std::size(kByCode) ? kByCode[code] : kExitSoftware;
 }
 
 }  // namespace cutter
