@@ -30,8 +30,10 @@ constexpr char kCutterHelp[] =
     "Headings come from the arguments; without any, from the files of --file,\n"
     "or else from standard input, one heading per line.\n"
     "\n"
-    "  -t, --table cutter|sanborn  the Cutter Four-Figure Table (default) or the\n"
-    "                              Cutter-Sanborn Four-Figure Table\n"
+    "  -t, --table NAME            cutter: the Cutter Four-Figure Table (default);\n"
+    "                              sanborn: the Cutter-Sanborn Four-Figure Table;\n"
+    "                              lc: the Library of Congress Cutter table, built\n"
+    "                              in (no table file), such as .S23\n"
     "  -i, --index FILE            the table index file; default CUT4FIG.IDX or\n"
     "                              CS4FIG.IDX in the current folder, else in\n"
     "                              ~/.local/share/cutter/tables, else the\n"
@@ -51,7 +53,8 @@ constexpr char kCutterHelp[] =
     "  -h, --help                  show this help\n"
     "\n"
     "The table index file is checked before anything is read: a missing file\n"
-    "stops with status 66, a damaged one with 65, before any output.\n"
+    "stops with status 66, a damaged one with 65, before any output. With the\n"
+    "LC table, a heading with no letter or digit gives an empty line.\n"
     "Line endings \"\\n\" and \"\\r\\n\" are both read. Each line with a problem is\n"
     "reported on standard error with its number, and the run goes on: invalid\n"
     "UTF-8 is replaced, NUL bytes are removed, a line longer than 65536 bytes is\n"
@@ -63,6 +66,9 @@ constexpr char kKeyHelp[] =
     "single spaces, with name prefixes folded (McDonald: MACDONALD). Headings\n"
     "come from the arguments, the files of --file, or standard input.\n"
     "\n"
+    "  -t, --table NAME     cutter or sanborn (default): the four-figure tables'\n"
+    "                       key; lc: LC's filing form, as written (McDonald:\n"
+    "                       MCDONALD)\n"
     "  -f, --file FILE      read headings from FILE (\"-\": standard input)\n"
     "  -c, --column N       take the heading from column N of tab-separated lines\n"
     "                       and append the key to the whole line\n"
@@ -74,15 +80,16 @@ constexpr char kKeyHelp[] =
 constexpr OptionSpec kCutterOptions[] = {
     {"help", 'h', false}, {"table", 't', true},   {"index", 'i', true}, {"file", 'f', true},
     {"column", 'c', true}, {"tsv", 0, false},     {"json", 0, false},   {"encoding", 'e', true}};
-constexpr OptionSpec kKeyOptions[] = {{"help", 'h', false}, {"file", 'f', true},  {"column", 'c', true},
-                                      {"tsv", 0, false},    {"json", 0, false},   {"encoding", 'e', true}};
+constexpr OptionSpec kKeyOptions[] = {{"help", 'h', false}, {"table", 't', true}, {"file", 'f', true},
+                                      {"column", 'c', true}, {"tsv", 0, false},    {"json", 0, false},
+                                      {"encoding", 'e', true}};
 
 struct Settings {
   Encoding encoding = Encoding::kUtf8;
   Format format = Format::kPlain;
   std::size_t column = 0;  // 0: the whole line
   bool cutter = true;      // false: filing keys only
-  Table table = Table::Cut4Fig;
+  Scheme scheme = Scheme::kCutter;
   std::optional<std::string> index;
   std::vector<std::string> headings;  // given as arguments
   std::vector<std::string> files;     // else read from these ("-": standard input)
@@ -105,13 +112,7 @@ int ReadHeadingOptions(std::span<const char* const> argv, const Streams& io, boo
     return FinishOutput(io, command, kExitOk);
   }
   s.cutter = cutter;
-  const std::string tableName = args.Value("table").value_or("cutter");
-  if (auto named = TableNamed(tableName)) {
-    s.table = *named;
-  } else {
-    return UsageError(io, command, "unknown table '" + Lower(tableName) + "'; use 'cutter' or 'sanborn'");
-  }
-  s.index = args.Value("index");
+  if (int status = ReadScheme(args, io, command, s.scheme, s.index); status != kExitOk) return status;
   const std::string encoding = Lower(args.Value("encoding").value_or("utf-8"));
   if (encoding == "utf-8" || encoding == "utf8") {
     s.encoding = Encoding::kUtf8;
@@ -179,7 +180,7 @@ int RunHeadings(std::span<const char* const> argv, const Streams& io, bool cutte
   }
   std::optional<DecodedTable> decoded;
   if (cutter) {
-    if (int status = LoadTable(s.index, s.table, io, command, decoded); status != kExitOk) return status;
+    if (int status = LoadTable(s.index, s.scheme, io, command, decoded); status != kExitOk) return status;
   }
 
   // Each heading from its source, through the preparation and the
@@ -196,7 +197,7 @@ int RunHeadings(std::span<const char* const> argv, const Streams& io, bool cutte
     source.UseFiles(std::move(streams), inputs.names, inputs.totalBytes);
     source.ShowProgress(io.err);
   }
-  HeadingComputer computer(s.encoding, decoded ? &*decoded : nullptr, s.table);
+  HeadingComputer computer(s.encoding, decoded ? &*decoded : nullptr, s.scheme);
   OutputBuffer out(io.out);
   HeadingWriter writer(out, s.format, s.encoding, s.cutter, s.column);
   SourcedHeading heading;
@@ -209,6 +210,13 @@ int RunHeadings(std::span<const char* const> argv, const Streams& io, bool cutte
     const HeadingComputer::Result r = computer.Compute(heading.heading, heading.headingLength);
     if (r.invalid > 0) {
       std::fprintf(io.err, "shelfkey %s: %s: invalid UTF-8 replaced\n", command, heading.where.Text().c_str());
+      heading.problem = true;
+    }
+    if (s.scheme == Scheme::kLc && !r.fileable) {
+      // The four-figure tables file such a heading under their first entry;
+      // the LC table has nothing to give it.
+      std::fprintf(io.err, "shelfkey %s: %s: the heading has no letter or digit to file under\n", command,
+                   heading.where.Text().c_str());
       heading.problem = true;
     }
     problems += heading.problem;

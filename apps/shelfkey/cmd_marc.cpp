@@ -41,17 +41,26 @@ constexpr char kMarcHelp[] =
     "bytes that MARC-8 does not use, is read as UTF-8, with a warning.\n"
     "\n"
     "Options:\n"
-    "  -t, --table NAME      cutter (the default) or sanborn\n"
-    "  -i, --index FILE      the table index file (else as 'shelfkey cutter' finds it)\n"
-    "      --heading TAG$C   take the heading from another field and subfield (600$a)\n"
-    "      --charset NAME    read every record as marc8 or utf-8, whatever its leader says\n"
-    "      --input FORMAT    iso2709, marcxml or json (else told from the first byte)\n"
-    "      --work-mark       append the first letter of the title's first filing word\n"
+    "  -t, --table NAME      cutter (the default), sanborn, or lc: the Library of\n"
+    "                        Congress Cutter table, built in (no table file)\n"
+    "  -i, --index FILE      the table index file (else as 'shelfkey cutter' finds\n"
+    "                        it)\n"
+    "      --heading TAG$C   take the heading from another field and subfield\n"
+    "                        (600$a)\n"
+    "      --charset NAME    read every record as marc8 or utf-8, whatever its\n"
+    "                        leader says\n"
+    "      --input FORMAT    iso2709, marcxml or json (else told from the first\n"
+    "                        byte)\n"
+    "      --work-mark       append the first letter of the title's first filing\n"
+    "                        word (not with lc)\n"
     "      --json            one JSON object a line instead of TSV\n"
-    "  -o, --write OUT       also write the records to OUT, each with its Cutter number\n"
-    "                        added as $b of a new field; every other byte stays as it was\n"
-    "      --field TAG       the field that gets the number (092, the default; 090, 082 ...)\n"
-    "      --replace         replace a field of that tag that a record has (else it is kept)\n"
+    "  -o, --write OUT       also write the records to OUT, each with its Cutter\n"
+    "                        number added as $b of a new field; every other byte\n"
+    "                        stays as it was\n"
+    "      --field TAG       the field that gets the number: 092 by default, 090\n"
+    "                        with lc\n"
+    "      --replace         replace a field of that tag that a record has (else\n"
+    "                        it is kept)\n"
     "  -h, --help            show this help\n"
     "\n"
     "Columns: file, record (1-based), offset (byte offset), control (001), tag\n"
@@ -72,7 +81,7 @@ enum class InputFormat { kIso2709, kMarcXml, kMarcJson };
 
 // The command line, read and checked.
 struct MarcOptions {
-  Table table = Table::Cut4Fig;
+  Scheme scheme = Scheme::kCutter;
   std::optional<std::string> index;
   std::optional<marc::Charset> charset;
   std::optional<marc::HeadingSource> heading;
@@ -94,11 +103,7 @@ int ReadMarcOptions(std::span<const char* const> argv, const Streams& io, MarcOp
     std::fputs(kMarcHelp, io.out);
     return FinishOutput(io, command, kExitOk);
   }
-  const std::string tableName = args.Value("table").value_or("cutter");
-  const std::optional<Table> named = TableNamed(tableName);
-  if (!named) return UsageError(io, command, "unknown table '" + Lower(tableName) + "'; use 'cutter' or 'sanborn'");
-  o.table = *named;
-  o.index = args.Value("index");
+  if (int status = ReadScheme(args, io, command, o.scheme, o.index); status != kExitOk) return status;
   if (auto charset = args.Value("charset")) {
     const std::string name = Lower(*charset);
     if (name == "marc8" || name == "marc-8") {
@@ -115,7 +120,8 @@ int ReadMarcOptions(std::span<const char* const> argv, const Streams& io, MarcOp
   }
   if (args.operands.empty()) return UsageError(io, command, "expected one or more MARC files ('-' for standard input)");
   o.files = args.operands;
-  o.field = args.Value("field").value_or("092");
+  // LC call numbers live in 090, Dewey ones in 092.
+  o.field = args.Value("field").value_or(o.scheme == Scheme::kLc ? "090" : "092");
   if (o.field.size() != 3 || o.field.find_first_not_of("0123456789") != std::string::npos ||
       o.field.compare(0, 2, "00") == 0) {
     return UsageError(io, command, "--field needs the tag of a data field, such as 092");
@@ -123,6 +129,9 @@ int ReadMarcOptions(std::span<const char* const> argv, const Streams& io, MarcOp
   o.write = args.Value("write");
   o.replace = args.Has("replace");
   o.workMark = args.Has("work-mark");
+  if (o.workMark && o.scheme == Scheme::kLc) {
+    return UsageError(io, command, "--work-mark goes with the four-figure tables; an LC call number has none");
+  }
   o.json = args.Has("json");
   if (auto given = args.Value("input")) {
     const std::string name = Lower(*given);
@@ -270,7 +279,7 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
     if (int status = OpenMarcInput(o.files[i], o, io, inputs[i]); status != kExitOk) return status;
   }
   std::optional<DecodedTable> decoded;
-  if (int status = LoadTable(o.index, o.table, io, command, decoded); status != kExitOk) return status;
+  if (int status = LoadTable(o.index, o.scheme, io, command, decoded); status != kExitOk) return status;
   MarcOutput output(o);
   if (cutter::Status failure = output.Begin(); !failure.ok()) {
     std::fprintf(io.err, "shelfkey %s: %s\n", command, failure.message().c_str());
@@ -279,7 +288,7 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
 
   // Each record: its outcome, its row, and its bytes to the output.
   RecordReport report(io.out, o.json);
-  catalog::RecordCataloguer cataloguer(&*decoded, o.table, o.heading, o.workMark);
+  catalog::RecordCataloguer cataloguer(decoded ? &*decoded : nullptr, o.scheme, o.heading, o.workMark);
   MarcCounts count;
   int readError = 0;
   catalog::RecordOutcome outcome;  // its strings keep their room from record to record

@@ -9,15 +9,30 @@
 
 namespace shelfkey::cli {
 
-std::optional<Table> TableNamed(const std::string& name) {
-  const std::string word = Lower(name);
-  if (word == "cutter") return Table::Cut4Fig;
-  if (word == "sanborn") return Table::Cs4Fig;
-  return std::nullopt;
+int ReadScheme(const Args& args, const Streams& io, const char* command, Scheme& scheme,
+               std::optional<std::string>& index) {
+  const std::string name = Lower(args.Value("table").value_or("cutter"));
+  if (name == "cutter") {
+    scheme = Scheme::kCutter;
+  } else if (name == "sanborn") {
+    scheme = Scheme::kSanborn;
+  } else if (name == "lc") {
+    scheme = Scheme::kLc;
+  } else {
+    return UsageError(io, command, "unknown table '" + name + "'; use 'cutter', 'sanborn' or 'lc'");
+  }
+  index = args.Value("index");
+  if (index && scheme == Scheme::kLc) {
+    return UsageError(io, command, "the LC table is built in: it needs no --index");
+  }
+  return kExitOk;
 }
 
-int LoadTable(const std::optional<std::string>& indexPath, Table table, const Streams& io, const char* command,
+int LoadTable(const std::optional<std::string>& indexPath, Scheme scheme, const Streams& io, const char* command,
               std::optional<DecodedTable>& out) {
+  const std::optional<Table> fourFigure = catalog::FourFigureTable(scheme);
+  if (!fourFigure) return kExitOk;
+  const Table table = *fourFigure;
   std::string path;
   if (indexPath) {
     path = *indexPath;

@@ -72,8 +72,8 @@ TEST(RecordCataloguer, EachRecordGetsItsNumberOrTheReasonWhyNot) {
       {MakeRecord({{"100", "1 $aSc\xFFott"}}, 'a'), false, RecordStatus::kBadText, "100", "",
        "the heading holds bytes that cannot be decoded"},
   };
-  RecordCataloguer cataloguer(&table, Table::Cut4Fig, std::nullopt, true);
-  RecordCataloguer plain(&table, Table::Cut4Fig, std::nullopt, false);
+  RecordCataloguer cataloguer(&table, Scheme::kCutter, std::nullopt, true);
+  RecordCataloguer plain(&table, Scheme::kCutter, std::nullopt, false);
   for (const Case& c : cases) {
     marc::Record record;
     ASSERT_TRUE(marc::ParseRecord(c.record, record).ok());

@@ -90,6 +90,10 @@ int main(int argc, char **argv) {
       {SHELFKEY_SCHEME_CUTTER, g_tables[0], "Sm\xFFith", sizeof out, SHELFKEY_BAD_ARGUMENT},
       {SHELFKEY_SCHEME_CUTTER, g_tables[0], "Sm\xC3", sizeof out, SHELFKEY_BAD_ARGUMENT},
       {-1, g_tables[0], "Smith", sizeof out, SHELFKEY_UNKNOWN_SCHEME},
+      {3, g_tables[0], "Smith", sizeof out, SHELFKEY_UNKNOWN_SCHEME},
+      {SHELFKEY_SCHEME_LC, NULL, "--", sizeof out, SHELFKEY_NOTHING_TO_FILE},
+      {SHELFKEY_SCHEME_LC, NULL, "Sadron", 4, SHELFKEY_BUFFER_TOO_SMALL},
+      {SHELFKEY_SCHEME_LC, NULL, "Sa\xFF", sizeof out, SHELFKEY_BAD_ARGUMENT},
       {7, g_tables[0], "Smith", sizeof out, SHELFKEY_UNKNOWN_SCHEME},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
@@ -101,6 +105,18 @@ int main(int argc, char **argv) {
   }
   CHECK(shelfkey_cutter(SHELFKEY_SCHEME_CUTTER, g_tables[0], "Smith", NULL, 0) == SHELFKEY_BAD_ARGUMENT,
         "a null output buffer");
+
+  /* The LC table: no table file (NULL or anything else), the full stop, UTF-8. */
+  struct {
+    const char *heading;
+    const char *cutter;
+  } lc[] = {{"Sadron", ".S23"}, {"Schreiber", ".S37"}, {"O\xE2\x80\x99" "Brien", ".O27"},
+            {"\xC3\x98stergaard", ".O88"}, {"1984", ".A15"}, {"McDonald", ".M33"}};
+  for (size_t i = 0; i < sizeof lc / sizeof lc[0]; ++i) {
+    const int n = shelfkey_cutter(SHELFKEY_SCHEME_LC, i % 2 ? "ignored.idx" : NULL, lc[i].heading, out, sizeof out);
+    CHECK(n == (int)strlen(lc[i].cutter) && strcmp(out, lc[i].cutter) == 0, "LC, \"%s\": %d \"%s\", expected %s",
+          lc[i].heading, n, out, lc[i].cutter);
+  }
 
   /* A number that just fits, and one byte less. */
   const int full = shelfkey_cutter(SHELFKEY_SCHEME_CUTTER, g_tables[0], "Smith", out, sizeof out);

@@ -2,11 +2,25 @@
 
 #include <string_view>
 
+#include "shelfkey/lc_cutter.h"
+
 namespace shelfkey::catalog {
 bool IsAscii(const char* text, std::size_t n) {
   unsigned char any = 0;
   for (std::size_t i = 0; i < n; ++i) any |= static_cast<unsigned char>(text[i]);
   return any < 0x80;
+}
+
+std::optional<Table> FourFigureTable(Scheme scheme) {
+  switch (scheme) {
+    case Scheme::kCutter:
+      return Table::Cut4Fig;
+    case Scheme::kSanborn:
+      return Table::Cs4Fig;
+    case Scheme::kLc:
+      break;
+  }
+  return std::nullopt;
 }
 
 HeadingComputer::Result HeadingComputer::Compute(const char* heading, std::size_t length) {
@@ -20,10 +34,15 @@ HeadingComputer::Result HeadingComputer::Compute(const char* heading, std::size_
     engine = converted_.bytes.c_str();
   }
   // Computation.
+  if (scheme_ == Scheme::kLc) {
+    lcForm_ = lc::FilingForm(engine);
+    lcCutter_ = lc::Cutter(lcForm_);
+    return {lcForm_.c_str(), lcForm_.size(), lcCutter_.c_str(), lcCutter_.size(), invalid, !lcForm_.empty()};
+  }
   bool fileable = false;
   const std::size_t keyLength = MakeFilingKey(engine, key_, fileable);
   std::size_t cutterLength = 0;
-  if (table_ != nullptr) cutterLength = LookupText(which_, key_, table_->Find(key_), cutter_);
+  if (table_ != nullptr) cutterLength = LookupText(*FourFigureTable(scheme_), key_, table_->Find(key_), cutter_);
   return {key_, keyLength, cutter_, cutterLength, invalid, fileable};
 }
 

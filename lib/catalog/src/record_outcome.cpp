@@ -26,9 +26,9 @@ void RecordOutcome::Say(const std::string& more) {
   message += more;
 }
 
-RecordCataloguer::RecordCataloguer(const DecodedTable* table, Table which,
+RecordCataloguer::RecordCataloguer(const DecodedTable* table, Scheme scheme,
                                    std::optional<marc::HeadingSource> source, bool workMark)
-    : computer_(Encoding::kUtf8, table, which), source_(std::move(source)), workMark_(workMark) {}
+    : computer_(Encoding::kUtf8, table, scheme), source_(std::move(source)), workMark_(workMark) {}
 
 void RecordCataloguer::Catalogue(const marc::Record& record, marc::Charset charset, RecordOutcome& out) {
   for (const std::string& w : record.warnings) out.Say(w);

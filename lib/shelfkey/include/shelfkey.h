@@ -1,14 +1,15 @@
 /*
- * Shelfkey: Cutter numbers from the Cutter Four-Figure Table and the
- * Cutter-Sanborn Four-Figure Table.
+ * Shelfkey: Cutter numbers from the Cutter Four-Figure Table, the
+ * Cutter-Sanborn Four-Figure Table and the Library of Congress Cutter table.
  *
  * Two interfaces:
  *   - the classic pair GetCut4FigVB and GetCs4FigVB, which earlier hosts call;
  *   - shelfkey_cutter and shelfkey_version, for new hosts: UTF-8 headings,
  *     the caller's buffer size, status codes, safe on several threads.
  *
- * The tables are binary table index files that a library supplies; the
- * programs look for them under these names:
+ * The four-figure tables are binary table index files that a library
+ * supplies; the programs look for them under these names. The LC table is
+ * built in and needs no file.
  */
 #ifndef SHELFKEY_H
 #define SHELFKEY_H
@@ -74,14 +75,17 @@ typedef int (SHELFKEY_CALL *ShelfkeyEntryPoint)(const char *indexFile, const cha
  * shelfkey_cutter writes the Cutter number of a heading into out and returns
  * its length (without the terminating zero), or a negative status below.
  *
- *   scheme        SHELFKEY_SCHEME_CUTTER or SHELFKEY_SCHEME_SANBORN
+ *   scheme        SHELFKEY_SCHEME_CUTTER, SHELFKEY_SCHEME_SANBORN or
+ *                 SHELFKEY_SCHEME_LC
  *   table_file    the scheme's table index file; a bare name is looked for
- *                 in the process's current directory
+ *                 in the process's current directory. The LC table needs
+ *                 none: it is ignored and may be NULL
  *   heading_utf8  zero-terminated UTF-8: accented and special letters file
  *                 as in a library record (Łódź files as LODZ); for an ASCII
  *                 heading the number is exactly the classic pair's text
  *   out           receives the number and its zero; capacity is its size in
- *                 bytes (SHELFKEY_CUTTER_CAPACITY is always enough)
+ *                 bytes (SHELFKEY_CUTTER_CAPACITY is always enough). An LC
+ *                 Cutter comes with its full stop: ".S23"
  *
  * On every negative status out holds the empty string (when capacity > 0).
  * No static storage is used: calls may run on several threads at once. No
@@ -89,7 +93,8 @@ typedef int (SHELFKEY_CALL *ShelfkeyEntryPoint)(const char *indexFile, const cha
  */
 enum {
   SHELFKEY_SCHEME_CUTTER = 0,  /* Cutter Four-Figure Table */
-  SHELFKEY_SCHEME_SANBORN = 1  /* Cutter-Sanborn Four-Figure Table */
+  SHELFKEY_SCHEME_SANBORN = 1, /* Cutter-Sanborn Four-Figure Table */
+  SHELFKEY_SCHEME_LC = 2        /* Library of Congress Cutter table (no table file) */
 };
 
 enum {
@@ -98,7 +103,8 @@ enum {
   SHELFKEY_BUFFER_TOO_SMALL = -3, /* the number does not fit out */
   SHELFKEY_BAD_ARGUMENT = -4,     /* a null pointer, or a heading that is not UTF-8 */
   SHELFKEY_UNKNOWN_SCHEME = -5,   /* a scheme that this library does not know */
-  SHELFKEY_INTERNAL_ERROR = -6    /* the library could not finish (out of memory) */
+  SHELFKEY_INTERNAL_ERROR = -6,   /* the library could not finish (out of memory) */
+  SHELFKEY_NOTHING_TO_FILE = -7   /* LC: the heading has no letter or digit to file under */
 };
 
 #define SHELFKEY_CUTTER_CAPACITY 32

@@ -7,6 +7,7 @@
 #include "shelfkey.h"
 #include "shelfkey/cutter_number.h"
 #include "shelfkey/filing_key.h"
+#include "shelfkey/lc_cutter.h"
 #include "text/engine_text.h"
 
 #ifndef SHELFKEY_VERSION
@@ -22,10 +23,18 @@ bool IsAscii(std::string_view text) {
   return true;
 }
 
+// Copies a number into the caller's buffer, or says that it does not fit.
+int Give(std::string_view number, char* out, std::size_t capacity) {
+  if (number.size() >= capacity) return SHELFKEY_BUFFER_TOO_SMALL;
+  std::memcpy(out, number.data(), number.size());
+  out[number.size()] = '\0';
+  return static_cast<int>(number.size());
+}
+
 int Cutter(int scheme, const char* tableFile, const char* heading, char* out, std::size_t capacity) {
   using shelfkey::Table;
   if (out == nullptr || heading == nullptr) return SHELFKEY_BAD_ARGUMENT;
-  Table table;
+  Table table = Table::Cut4Fig;
   switch (scheme) {
     case SHELFKEY_SCHEME_CUTTER:
       table = Table::Cut4Fig;
@@ -33,10 +42,12 @@ int Cutter(int scheme, const char* tableFile, const char* heading, char* out, st
     case SHELFKEY_SCHEME_SANBORN:
       table = Table::Cs4Fig;
       break;
+    case SHELFKEY_SCHEME_LC:
+      break;
     default:
       return SHELFKEY_UNKNOWN_SCHEME;
   }
-  if (tableFile == nullptr) return SHELFKEY_BAD_ARGUMENT;
+  if (tableFile == nullptr && scheme != SHELFKEY_SCHEME_LC) return SHELFKEY_BAD_ARGUMENT;
 
   // The heading in the engine's single-byte form: ASCII as it is.
   const std::string_view text(heading);
@@ -46,6 +57,11 @@ int Cutter(int scheme, const char* tableFile, const char* heading, char* out, st
     converted = cutter::text::ToEngineBytes(text);
     if (converted.invalidSequences > 0) return SHELFKEY_BAD_ARGUMENT;
     engine = converted.bytes.c_str();
+  }
+  if (scheme == SHELFKEY_SCHEME_LC) {
+    const std::string cutter = shelfkey::lc::Cutter(shelfkey::lc::FilingForm(engine));
+    if (cutter.empty()) return SHELFKEY_NOTHING_TO_FILE;
+    return Give(cutter, out, capacity);
   }
   shelfkey::FilingKey key;
   shelfkey::MakeFilingKey(engine, key);
@@ -58,10 +74,7 @@ int Cutter(int scheme, const char* tableFile, const char* heading, char* out, st
     case shelfkey::LookupOutcome::kFound:
       break;
   }
-  const std::size_t n = std::strlen(number);
-  if (n >= capacity) return SHELFKEY_BUFFER_TOO_SMALL;
-  std::memcpy(out, number, n + 1);
-  return static_cast<int>(n);
+  return Give(number, out, capacity);
 }
 
 }  // namespace
@@ -95,6 +108,8 @@ extern "C" const char* SHELFKEY_CALL shelfkey_status_text(int status) {
       return "unknown scheme";
     case SHELFKEY_INTERNAL_ERROR:
       return "the library could not finish (out of memory)";
+    case SHELFKEY_NOTHING_TO_FILE:
+      return "the heading has no letter or digit to file under";
     default:
       return "unknown status";
   }

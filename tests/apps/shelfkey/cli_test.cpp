@@ -236,6 +236,27 @@ TEST(ShelfkeyTool, StopsOnMissingOrDamagedTablesBeforeAnyOutput) {
   EXPECT_EQ(RunCli({"index", "dump", damaged.c_str()}).status, kExitDataError);
 }
 
+// The LC table: Cutters with their full stop and without a table file, the
+// LC filing form, and a heading with nothing to file under reported.
+TEST(ShelfkeyTool, TheLcTableNeedsNoFile) {
+  testing::TempDir dir;
+  testing::InFolder in(dir.path());
+  Outcome r = RunCli({"cutter", "--table", "LC", "Sadron", "Schreiber, Hans", "\xC5\x81\xC3\xB3" "d\xC5\xBA", "1984"});
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(r.out, ".S23\n.S37\n.L63\n.A15\n");
+  EXPECT_EQ(r.err, "");
+  r = RunCli({"cutter", "--table", "lc", "--tsv"}, "Quinn\n--\nMcDonald\n");
+  EXPECT_EQ(r.status, kExitSomeFailed);
+  EXPECT_EQ(r.out, "Quinn\tQUINN\t.Q56\n--\t\t\nMcDonald\tMCDONALD\t.M33\n");
+  EXPECT_EQ(r.err, "shelfkey cutter: line 2: the heading has no letter or digit to file under\n");
+  // The filing forms: as written for LC, folded for the four-figure tables.
+  EXPECT_EQ(RunCli({"key", "--table", "lc", "McDonald, St. John", "O'Brien"}).out, "MCDONALD ST JOHN\nOBRIEN\n");
+  EXPECT_EQ(RunCli({"key", "McDonald"}).out, "MACDONALD\n");
+  r = RunCli({"cutter", "--table", "lc", "--index", "CUT4FIG.IDX", "Smith"});
+  EXPECT_EQ(r.status, kExitUsage);
+  EXPECT_NE(r.err.find("needs no --index"), std::string::npos) << r.err;
+}
+
 TEST(ShelfkeyTool, UsageErrorsAndHelp) {
   const std::vector<std::vector<const char*>> usage = {
       {},

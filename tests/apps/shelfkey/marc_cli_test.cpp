@@ -122,6 +122,32 @@ TEST_F(MarcCommand, WritesEveryRecordBackWithItsNumber) {
   EXPECT_NE(replaced.find(std::string("\x1F" "b") + Cutter("Scott")), std::string::npos);
 }
 
+// The LC table: no table file anywhere, 090 $b by default, the main entry
+// else the title without its nonfiling characters.
+TEST_F(MarcCommand, TheLcTableWritesItsCutterIn090) {
+  const std::string input = MakeRecord({{"001", "a"}, {"100", "1 $aSadron, Pierre."}, {"245", "10$aTitle"}}, 'a') +
+                            MakeRecord({{"001", "b"}, {"245", "04$aThe Quinn papers."}}, 'a') +
+                            MakeRecord({{"001", "c"}, {"100", "1 $a\xCE\x9F\xCE\xBC\xCE\xB7\xCF\x81\xCE\xBF\xCF\x82"}}, 'a');
+  const std::string in = File(input);
+  const std::string out = dir_.File("out.mrc");
+  testing::TempDir elsewhere;  // no table file in the folder it runs in
+  testing::InFolder inFolder(elsewhere.path());
+  auto r = RunCli({"marc", "--table", "lc", "--write", out.c_str(), in.c_str()});
+  EXPECT_EQ(r.status, 1) << r.err;
+  const auto rows = Rows(r.out);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[1][6], "SADRON PIERRE");
+  EXPECT_EQ(rows[1][7], ".S23");
+  EXPECT_NE(rows[1][9].find("090 $b added"), std::string::npos) << rows[1][9];
+  EXPECT_EQ(rows[2][7], ".Q56");
+  EXPECT_EQ(rows[3][8], "no-latin-letter");
+  const std::string written = testing::Slurp(out);
+  EXPECT_NE(written.find("0900009"), std::string::npos);  // the new directory entry: 090, 9 bytes
+  EXPECT_NE(written.find("  \x1F" "b.S23\x1E\x1D"), std::string::npos);
+  EXPECT_NE(written.find("  \x1F" "b.Q56\x1E\x1D"), std::string::npos);
+  EXPECT_EQ(r.err.find("table index file"), std::string::npos) << r.err;
+}
+
 TEST_F(MarcCommand, ErrorsBeforeAnyOutput) {
   const std::string good = File(MakeRecord({{"100", "1 $aBaker"}}));
   struct Case {
@@ -135,6 +161,9 @@ TEST_F(MarcCommand, ErrorsBeforeAnyOutput) {
       {{"marc", "--input", "mrk", good.c_str()}, 64, "unknown input format"},
       {{"marc", "--index", index_.c_str(), "/no/such/file.mrc"}, 66, "file.mrc"},
       {{"marc", "--index", "/no/such/CUT4FIG.IDX", good.c_str()}, 66, "CUT4FIG.IDX"},
+      {{"marc", "--table", "dewey", good.c_str()}, 64, "use 'cutter', 'sanborn' or 'lc'"},
+      {{"marc", "--table", "lc", "--index", index_.c_str(), good.c_str()}, 64, "needs no --index"},
+      {{"marc", "--table", "lc", "--work-mark", good.c_str()}, 64, "an LC call number has none"},
   };
   for (const Case& c : cases) {
     auto r = RunCli(c.args);

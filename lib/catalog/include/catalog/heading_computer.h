@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string>
 
 #include "shelfkey/cutter_number.h"
 #include "shelfkey/decoded_table.h"
@@ -15,19 +17,30 @@ namespace shelfkey::catalog {
 
 enum class Encoding { kUtf8, kAnsel, kLatin1 };
 
+// The ways of Cuttering: the two four-figure tables, which a library
+// supplies as index files, and the LC table, built into the engine.
+enum class Scheme { kCutter, kSanborn, kLc };
+
+// The four-figure table of a scheme; nothing for LC.
+std::optional<Table> FourFigureTable(Scheme scheme);
+
 // Whether n bytes of text are all ASCII (the same in every encoding).
 bool IsAscii(const char* text, std::size_t n);
 
 class HeadingComputer {
  public:
-  // table may be null: filing keys only.
+  // table: the four-figure table's entries, or null for filing keys only
+  // (LC needs none).
+  HeadingComputer(Encoding encoding, const DecodedTable* table, Scheme scheme)
+      : encoding_(encoding), table_(table), scheme_(scheme) {}
+  // The four-figure tables, as before schemes were named.
   HeadingComputer(Encoding encoding, const DecodedTable* table, Table which)
-      : encoding_(encoding), table_(table), which_(which) {}
+      : HeadingComputer(encoding, table, which == Table::Cut4Fig ? Scheme::kCutter : Scheme::kSanborn) {}
 
   struct Result {
-    const char* key;
+    const char* key;  // the filing key; for LC, the LC filing form
     std::size_t keyLength;
-    const char* cutter;  // empty without a table
+    const char* cutter;  // empty without a table; for LC, ".S23" (empty when nothing files)
     std::size_t cutterLength;
     std::size_t invalid;  // malformed UTF-8 sequences, left out
     bool fileable;        // the heading gave its key characters of its own (the engine's answer)
@@ -40,8 +53,9 @@ class HeadingComputer {
  private:
   Encoding encoding_;
   const DecodedTable* table_;
-  Table which_;
+  Scheme scheme_;
   FilingKey key_;
+  std::string lcForm_, lcCutter_;
   char cutter_[kCs4FigResultSize] = "";
   cutter::text::EngineText converted_;
 };

@@ -47,9 +47,10 @@ struct RecordOutcome {
 // every record of a run.
 class RecordCataloguer {
  public:
-  // table: the four-figure table's entries. source: a field to take the
-  // heading from instead of the main entry; workMark: append the title's.
-  RecordCataloguer(const DecodedTable* table, Table which, std::optional<marc::HeadingSource> source,
+  // table: the four-figure table's entries (null for LC). source: a field
+  // to take the heading from instead of the main entry; workMark: append the
+  // title's.
+  RecordCataloguer(const DecodedTable* table, Scheme scheme, std::optional<marc::HeadingSource> source,
                    bool workMark);
 
   // Fills in the outcome of a record that could be read.
