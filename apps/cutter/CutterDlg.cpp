@@ -1,17 +1,20 @@
 #include "CutterDlg.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstring>
 
 #include "CutterApp.h"
 #include "HeadingText.h"
 #include "text/engine_text.h"
+#include "text/utf8.h"
 #include "res/resource.h"
 
 namespace cutter {
 namespace {
 
-constexpr int kRadioGroup[] = {IDC_TYPE_CUT4FIG, IDC_TYPE_CS4FIG};
+constexpr int kRadioGroup[] = {IDC_TYPE_CUT4FIG, IDC_TYPE_CS4FIG, IDC_TYPE_LC};
+constexpr int kRadioCount = static_cast<int>(std::size(kRadioGroup));
 
 // Copies text into a buffer of kEngineBufferSize zero bytes, at most
 // kEngineBufferSize - 1 bytes of it, so the buffer always ends in zero.
@@ -19,8 +22,9 @@ void CopyIntoBuffer(char* buffer, const std::string& text) {
   std::memcpy(buffer, text.data(), std::min(text.size(), CCutterDlg::kEngineBufferSize - 1));
 }
 
-EngineEntryPoint ToEntryPoint(platform::ProcAddress address) {
-  EngineEntryPoint entry;
+template <class Function>
+Function ToFunction(platform::ProcAddress address) {
+  Function entry;
   static_assert(sizeof entry == sizeof address);
   std::memcpy(&entry, &address, sizeof entry);
   return entry;
@@ -56,11 +60,11 @@ bool CCutterDlg::OnInitDialog() {
 void CCutterDlg::DoDataExchange(bool save) {
   if (save) {
     m_nTableType = -1;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < kRadioCount; ++i) {
       if (view_->IsChecked(kRadioGroup[i])) m_nTableType = i;
     }
   } else {
-    for (int i = 0; i < 2; ++i) view_->SetChecked(kRadioGroup[i], m_nTableType == i);
+    for (int i = 0; i < kRadioCount; ++i) view_->SetChecked(kRadioGroup[i], m_nTableType == i);
   }
 }
 
@@ -108,6 +112,7 @@ bool CCutterDlg::OnCommand(int id, int code) {
       return true;
     case IDC_TYPE_CUT4FIG:
     case IDC_TYPE_CS4FIG:
+    case IDC_TYPE_LC:
       OnTableType();
       return true;
     case IDOK:
@@ -151,16 +156,21 @@ bool CCutterDlg::LoadEngine() {
   m_hEngine = libraries.Load(app_.String(IDS_ENGINE_DLL));
   if (m_hEngine == nullptr) {
     app_.ShowMessage(IDS_ENGINE_LOAD_FAILED);
+    EnableLcButton();
     return false;
   }
   const std::string cut4figName = app_.String(IDS_CUT4FIG_PROC);
   const std::string cs4figName = app_.String(IDS_CS4FIG_PROC);
-  m_pfnGetCut4Fig = ToEntryPoint(libraries.Find(m_hEngine, cut4figName));
-  m_pfnGetCs4Fig = ToEntryPoint(libraries.Find(m_hEngine, cs4figName));
+  m_pfnGetCut4Fig = ToFunction<EngineEntryPoint>(libraries.Find(m_hEngine, cut4figName));
+  m_pfnGetCs4Fig = ToFunction<EngineEntryPoint>(libraries.Find(m_hEngine, cs4figName));
   if (m_pfnGetCut4Fig == nullptr || m_pfnGetCs4Fig == nullptr) {
     app_.ShowMessage(IDS_ENGINE_PROCS_MISSING);
     result = false;
   }
+  // The LC table comes with the newer entry point; an engine without it
+  // keeps the four-figure tables and leaves the LC button disabled.
+  m_pfnShelfkeyCutter = ToFunction<EngineCutterFunction>(libraries.Find(m_hEngine, app_.String(IDS_LC_PROC)));
+  EnableLcButton();
   return result;
 }
 
@@ -174,8 +184,18 @@ void CCutterDlg::ComputeCutter(int tableType, std::string heading, std::string& 
   char output[kEngineBufferSize] = {};
   char indexFile[kEngineBufferSize] = {};
 
+  if (tableType == kTableLc) {
+    // The LC table needs no file; the heading goes to the engine as UTF-8,
+    // cut where a character ends when it is too long.
+    if (m_pfnShelfkeyCutter == nullptr) return;
+    char utf8[kEngineBufferSize] = {};
+    CopyIntoBuffer(utf8, heading.substr(0, text::Utf8Prefix(heading, kEngineBufferSize - 1)));
+    const int n = m_pfnShelfkeyCutter(SHELFKEY_SCHEME_LC, nullptr, utf8, output, sizeof output);
+    result.assign(output, n > 0 ? static_cast<std::size_t>(n) : 0);  // nothing to file under: empty
+    return;
+  }
   if (m_pfnGetCut4Fig == nullptr || m_pfnGetCs4Fig == nullptr) return;
-  if (tableType == 0) {
+  if (tableType == kTableCut4Fig) {
     CopyIntoBuffer(indexFile, cut4figFile);
     m_pfnGetCut4Fig(indexFile, headingBuffer, output);
   } else {
@@ -183,6 +203,10 @@ void CCutterDlg::ComputeCutter(int tableType, std::string heading, std::string& 
     m_pfnGetCs4Fig(indexFile, headingBuffer, output);
   }
   result.assign(output, strnlen(output, kEngineBufferSize));
+}
+
+void CCutterDlg::EnableLcButton() {
+  if (view_ != nullptr && view_->HasControl(IDC_TYPE_LC)) view_->EnableControl(IDC_TYPE_LC, m_pfnShelfkeyCutter != nullptr);
 }
 
 void CCutterDlg::OnChangeText() {

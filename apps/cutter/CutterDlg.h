@@ -1,5 +1,6 @@
-// The main dialog: the heading field, the Cutter number field, the two table
-// radio buttons and the buttons Close, Copy Cutter, Paste Text and Help.
+// The main dialog: the heading field, the Cutter number field, the table
+// radio buttons (the two four-figure tables and the LC table) and the
+// buttons Close, Copy Cutter, Paste Text and Help.
 // The logic lives here; the window is a platform::DialogView.
 #pragma once
 
@@ -14,6 +15,14 @@ class CCutterApp;
 
 // An engine entry point: index file name, heading, output buffer.
 using EngineEntryPoint = ShelfkeyEntryPoint;
+// The engine's newer entry point: scheme, table file, UTF-8 heading, buffer, its size.
+using EngineCutterFunction = ShelfkeyCutterFunction;
+
+// The table types: the index of the checked radio button. Every value other
+// than these selects the Cutter-Sanborn table with no radio button checked.
+inline constexpr int kTableCut4Fig = 0;
+inline constexpr int kTableCs4Fig = 1;
+inline constexpr int kTableLc = 2;
 
 // Notification codes of the commands that controls send to the dialog.
 inline constexpr int kButtonClicked = 0;
@@ -65,6 +74,8 @@ class CCutterDlg {
   unsigned HelpContext() const;
 
   bool LoadEngine();
+  // The LC button can be used only with an engine that gives LC Cutters.
+  void EnableLcButton();
   void ComputeCutter(int tableType, std::string heading, std::string& result);
   void LoadSettings();
   void SaveSettings();
@@ -75,6 +86,9 @@ class CCutterDlg {
   platform::LibraryHandle m_hEngine;
   EngineEntryPoint m_pfnGetCut4Fig;
   EngineEntryPoint m_pfnGetCs4Fig;
+  // shelfkey_cutter, which gives LC Cutters; null in an engine without it,
+  // whose LC button is then disabled.
+  EngineCutterFunction m_pfnShelfkeyCutter = nullptr;
 
  private:
   CCutterApp& app_;

@@ -109,6 +109,8 @@ class DialogView {
   virtual void SetTitle(const std::string& title) = 0;
   virtual void SetIcon(bool big, IconHandle icon) = 0;
   virtual void ShowControl(int id, bool shown) = 0;
+  // A control that the user can use, or one shown greyed that takes no input.
+  virtual void EnableControl(int id, bool enabled) = 0;
   // Ends the modal run with this result.
   virtual void EndDialog(int result) = 0;
 };

@@ -221,6 +221,10 @@ void CutterWindow::ShowControl(int id, bool shown) {
   if (QWidget* w = Control(id)) w->setVisible(shown);
 }
 
+void CutterWindow::EnableControl(int id, bool enabled) {
+  if (QWidget* w = Control(id)) w->setEnabled(enabled);
+}
+
 void CutterWindow::EndDialog(int result) { QDialog::done(result); }
 
 void CutterWindow::keyPressEvent(QKeyEvent* event) {

@@ -50,6 +50,7 @@ class CutterWindow : public QDialog, public platform::DialogView {
   void SetTitle(const std::string& title) override;
   void SetIcon(bool big, platform::IconHandle icon) override;
   void ShowControl(int id, bool shown) override;
+  void EnableControl(int id, bool enabled) override;
   void EndDialog(int result) override;
 
  protected:

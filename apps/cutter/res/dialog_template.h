@@ -34,9 +34,11 @@ inline constexpr ControlTemplate kCutterDialogControls[] = {
     {IDC_TEXT, ControlKind::kEdit, "", 69, 16, 120, 14, true, true},
     {0, ControlKind::kStatic, "Cutter Number:", 15, 39, 51, 8, true, false},
     {IDC_CUTTER, ControlKind::kEdit, "", 69, 36, 120, 14, false, true},
-    {0, ControlKind::kGroupBox, "Table Type", 197, 3, 132, 48, false, false},
+    {0, ControlKind::kGroupBox, "Table Type", 197, 3, 132, 66, false, false},
     {IDC_TYPE_CUT4FIG, ControlKind::kRadio, "Cutter Four-Figure Table", 204, 16, 95, 10, true, true},
     {IDC_TYPE_CS4FIG, ControlKind::kRadio, "Cutter Sanborn Four-Figure Table", 204, 36, 124, 10, false, true},
+    // The LC table: the third of the group, under the two four-figure tables.
+    {IDC_TYPE_LC, ControlKind::kRadio, "LC Cutter Table", 204, 56, 95, 10, false, true},
     {IDCANCEL, ControlKind::kPushButton, "Close", 101, 74, 50, 16, true, true},
     {IDC_COPY_CUTTER, ControlKind::kPushButton, "&Copy Cutter", 160, 74, 50, 16, false, true},
     {IDC_PASTE_TEXT, ControlKind::kPushButton, "&Paste Text", 219, 74, 50, 16, false, true},

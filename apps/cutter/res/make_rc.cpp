@@ -59,7 +59,7 @@ int main() {
   std::printf("END\n\nSTRINGTABLE\nBEGIN\n");
   for (unsigned id : {IDS_SETTINGS_SECTION, IDS_TYPE_ENTRY, IDS_ENGINE_DLL, IDS_ENGINE_LOAD_FAILED, IDS_CUT4FIG_PROC,
                       IDS_CS4FIG_PROC, IDS_ENGINE_PROCS_MISSING, IDS_CUT4FIG_FILE, IDS_CS4FIG_FILE, IDS_EXE_EXT,
-                      IDS_HELP_EXT, IDS_HELP_DIR, AFX_IDP_FAILED_TO_LAUNCH_HELP}) {
+                      IDS_HELP_EXT, IDS_HELP_DIR, IDS_LC_PROC, AFX_IDP_FAILED_TO_LAUNCH_HELP}) {
     std::printf("    %u, %s\n", id, Quoted(LoadResourceString(id)).c_str());
   }
   std::printf("END\n");

@@ -9,6 +9,7 @@ inline constexpr int IDC_TEXT = 1002;
 inline constexpr int IDC_CUTTER = 1003;
 inline constexpr int IDC_TYPE_CUT4FIG = 1000;
 inline constexpr int IDC_TYPE_CS4FIG = 1001;
+inline constexpr int IDC_TYPE_LC = 1006;
 // <windows.h> has these two as macros of the same values.
 #ifndef IDOK
 inline constexpr int IDOK = 1;
@@ -39,6 +40,7 @@ inline constexpr unsigned IDS_CS4FIG_FILE = 110;
 inline constexpr unsigned IDS_EXE_EXT = 111;
 inline constexpr unsigned IDS_HELP_EXT = 112;
 inline constexpr unsigned IDS_HELP_DIR = 113;
+inline constexpr unsigned IDS_LC_PROC = 114;
 inline constexpr unsigned AFX_IDP_FAILED_TO_LAUNCH_HELP = 61703;
 
 }  // namespace cutter

@@ -27,6 +27,7 @@ constexpr StringResource kStringTable[] = {
     {IDS_EXE_EXT, ".exe"},
     {IDS_HELP_EXT, ".hlp"},
     {IDS_HELP_DIR, "help"},
+    {IDS_LC_PROC, "shelfkey_cutter"},
     {AFX_IDP_FAILED_TO_LAUNCH_HELP, "Failed to launch help."},
 };
 

@@ -162,6 +162,10 @@ void DialogWindow::ShowControl(int id, bool shown) {
   if (HWND item = Item(id)) ShowWindow(item, shown ? SW_SHOW : SW_HIDE);
 }
 
+void DialogWindow::EnableControl(int id, bool enabled) {
+  if (HWND item = Item(id)) EnableWindow(item, enabled ? TRUE : FALSE);
+}
+
 void DialogWindow::EndDialog(int result) { ::EndDialog(hwnd_, result); }
 
 int DialogHost::DoModal(CCutterDlg& dialog) {

@@ -40,6 +40,7 @@ class DialogWindow : public platform::DialogView {
   void SetTitle(const std::string& title) override;
   void SetIcon(bool big, platform::IconHandle icon) override;
   void ShowControl(int id, bool shown) override;
+  void EnableControl(int id, bool enabled) override;
   void EndDialog(int result) override;
 
   // Called with the window once it exists, before the dialog initialises

@@ -77,4 +77,12 @@ std::string EncodeUtf8(std::u32string_view text) {
   return out;
 }
 
+std::size_t Utf8Prefix(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return text.size();
+  std::size_t end = limit;
+  // Back over the continuation bytes of a sequence that the limit cuts.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return end;
+}
+
 }  // namespace cutter::text

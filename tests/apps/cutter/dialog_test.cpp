@@ -27,8 +27,17 @@ int FakeCs4Fig(const char* file, const char* heading, char* out) {
   return std::snprintf(out, 32, "S:%.20s", heading);
 }
 
-platform::ProcAddress Address(int (*fn)(const char*, const char*, char*)) {
+// The newer entry point: LC Cutters of UTF-8 headings, "--" filing under nothing.
+int FakeShelfkeyCutter(int scheme, const char* file, const char* heading, char* out, std::size_t capacity) {
+  g_calls.push_back("lc " + std::to_string(scheme) + " " + (file != nullptr ? file : "null") + " " + heading);
+  if (std::strcmp(heading, "--") == 0) return SHELFKEY_NOTHING_TO_FILE;
+  return std::snprintf(out, capacity, ".L:%.20s", heading);
+}
+
+template <class Function>
+platform::ProcAddress Address(Function fn) {
   platform::ProcAddress p;
+  static_assert(sizeof p == sizeof fn);
   std::memcpy(&p, &fn, sizeof p);
   return p;
 }
@@ -38,7 +47,8 @@ class DialogTest : public ::testing::Test {
   DialogTest() : seam_(fake_.Seam()), app_(seam_) {
     g_calls.clear();
     fake_.libraries.libraries["Shelfkey.DLL"] = {{"GetCut4FigVB", Address(FakeCut4Fig)},
-                                                  {"GetCs4FigVB", Address(FakeCs4Fig)}};
+                                                  {"GetCs4FigVB", Address(FakeCs4Fig)},
+                                                  {"shelfkey_cutter", Address(FakeShelfkeyCutter)}};
     app_.InitApplication();
   }
 
@@ -80,9 +90,9 @@ TEST_F(DialogTest, InitialisesInOrder) {
   view_->events = &fake_.events;
   EXPECT_TRUE(dlg_->OnInitDialog());
   const std::vector<std::string> expected = {
-      "check 1000 on", "check 1001 off",   // the dialog's own transfer, type still 0
-      "read Cutter.INI Settings Type",     // the stored type
-      "check 1000 off", "check 1001 on",   // shown
+      "check 1000 on", "check 1001 off", "check 1006 off",  // the dialog's own transfer, type still 0
+      "read Cutter.INI Settings Type",                      // the stored type
+      "check 1000 off", "check 1001 on", "check 1006 off",  // shown
       "icon big", "icon small",
       "load Shelfkey.DLL",
       "version",
@@ -118,15 +128,17 @@ TEST_F(DialogTest, CaptionCarriesTheVersion) {
 TEST_F(DialogTest, TableTypeIsStoredAndShown) {
   struct Case {
     std::optional<const char*> stored;
-    bool cut4fig, cs4fig;
+    bool cut4fig, cs4fig, lc;
     const char* table;   // the table the computation uses
     const char* closed;  // what closing untouched stores
   } cases[] = {
-      {std::nullopt, true, false, "cut4fig CUT4FIG.IDX", "0"},
-      {"0", true, false, "cut4fig CUT4FIG.IDX", "0"},
-      {"1", false, true, "cs4fig CS4FIG.IDX", "1"},
-      {"5", false, false, "cs4fig CS4FIG.IDX", "-1"},
-      {"-1", false, false, "cs4fig CS4FIG.IDX", "-1"},
+      {std::nullopt, true, false, false, "cut4fig CUT4FIG.IDX", "0"},
+      {"0", true, false, false, "cut4fig CUT4FIG.IDX", "0"},
+      {"1", false, true, false, "cs4fig CS4FIG.IDX", "1"},
+      {"2", false, false, true, "lc 2 null", "2"},
+      // Every other value keeps its meaning: no button, the Sanborn table.
+      {"5", false, false, false, "cs4fig CS4FIG.IDX", "-1"},
+      {"-1", false, false, false, "cs4fig CS4FIG.IDX", "-1"},
   };
   for (const Case& c : cases) {
     fake_.profiles.values.clear();
@@ -134,6 +146,7 @@ TEST_F(DialogTest, TableTypeIsStoredAndShown) {
     Open();
     EXPECT_EQ(Checked(IDC_TYPE_CUT4FIG), c.cut4fig);
     EXPECT_EQ(Checked(IDC_TYPE_CS4FIG), c.cs4fig);
+    EXPECT_EQ(Checked(IDC_TYPE_LC), c.lc);
     view_->Type("Smith");
     EXPECT_EQ(g_calls, std::vector<std::string>{std::string(c.table) + " Smith"});
     Close();
@@ -349,20 +362,27 @@ TEST_F(DialogTest, EngineBinding) {
     bool present;
     const char* message;  // nullptr: none
     bool computes;
+    bool lc;  // the LC button can be used, and computes
     bool freed;
   } cases[] = {
-      {"bound", {{"GetCut4FigVB", Address(FakeCut4Fig)}, {"GetCs4FigVB", Address(FakeCs4Fig)}}, true, nullptr,
-       true, true},
+      {"bound",
+       {{"GetCut4FigVB", Address(FakeCut4Fig)},
+        {"GetCs4FigVB", Address(FakeCs4Fig)},
+        {"shelfkey_cutter", Address(FakeShelfkeyCutter)}},
+       true, nullptr, true, true, true},
+      // An engine from before the LC table: no message, the LC button disabled.
+      {"the classic pair alone", {{"GetCut4FigVB", Address(FakeCut4Fig)}, {"GetCs4FigVB", Address(FakeCs4Fig)}},
+       true, nullptr, true, false, true},
       {"only GetCut4FigVB", {{"GetCut4FigVB", Address(FakeCut4Fig)}}, true,
        "The Cutter functions could not be found in the DLL.  The application will not run correctly.", false,
-       true},
+       false, true},
       {"no entry points", {}, true,
        "The Cutter functions could not be found in the DLL.  The application will not run correctly.", false,
-       true},
+       false, true},
       {"no library", {}, false,
        "The Shelfkey.DLL failed to load.  The application will not run correctly.  Please reinstall the "
        "application.",
-       false, false},
+       false, false, false},
   };
   for (const Case& c : cases) {
     fake_.libraries.libraries.clear();
@@ -380,12 +400,13 @@ TEST_F(DialogTest, EngineBinding) {
     if (c.present) {
       // Both look-ups are made, whatever the first one gives.
       EXPECT_EQ(fake_.libraries.log, (std::vector<std::string>{"load Shelfkey.DLL", "find GetCut4FigVB",
-                                                                "find GetCs4FigVB"}));
+                                                                "find GetCs4FigVB", "find shelfkey_cutter"}));
     }
-    for (int radio : {IDC_TYPE_CUT4FIG, IDC_TYPE_CS4FIG}) {
+    EXPECT_EQ(view_->controls.at(IDC_TYPE_LC).enabled, c.lc) << c.what;
+    for (int radio : {IDC_TYPE_CUT4FIG, IDC_TYPE_CS4FIG, IDC_TYPE_LC}) {
       view_->Click(radio);
       view_->Type("x");
-      EXPECT_EQ(Shown().empty(), !c.computes) << c.what;
+      EXPECT_EQ(Shown().empty(), radio == IDC_TYPE_LC ? !c.lc : !c.computes) << c.what;
     }
     fake_.libraries.log.clear();
     Close();
@@ -393,6 +414,38 @@ TEST_F(DialogTest, EngineBinding) {
         << c.what;
     EXPECT_EQ(fake_.messages.shown.size(), c.message ? 1u : 0u) << "shown once: " << c.what;
   }
+}
+
+// The LC table: the newer entry point with scheme 2, no table file, the
+// heading as UTF-8; the number shown and copied as the engine gives it.
+TEST_F(DialogTest, TheLcTable) {
+  Open();
+  view_->Click(IDC_TYPE_LC);
+  view_->Type("\xC5\x81\xC3\xB3" "d\xC5\xBA");
+  EXPECT_EQ(g_calls, std::vector<std::string>{"lc 2 null \xC5\x81\xC3\xB3" "d\xC5\xBA"});
+  EXPECT_EQ(Shown(), ".L:\xC5\x81\xC3\xB3" "d\xC5\xBA");
+  dlg_->OnCopyCutter();
+  EXPECT_EQ(view_->clipboard, Shown());
+  // A heading with nothing to file under shows nothing.
+  view_->controls.at(IDC_TEXT).selStart = 0;
+  view_->controls.at(IDC_TEXT).selEnd = 99;
+  view_->Type("--");
+  EXPECT_EQ(Shown(), "");
+  // Back to a four-figure table: its entry point, its file.
+  g_calls.clear();
+  view_->Click(IDC_TYPE_CUT4FIG);
+  EXPECT_EQ(g_calls, std::vector<std::string>{"cut4fig CUT4FIG.IDX --"});
+  // A long heading reaches the engine cut where a character ends: no half of Ł.
+  g_calls.clear();
+  view_->Click(IDC_TYPE_LC);
+  std::string lengthy(258, 'a');
+  lengthy += "\xC5\x81";
+  dlg_->OnCommand(IDC_TYPE_LC, kButtonClicked);
+  std::string result;
+  dlg_->ComputeCutter(kTableLc, lengthy, result);
+  EXPECT_EQ(g_calls.back(), "lc 2 null " + std::string(258, 'a'));
+  Close();
+  EXPECT_EQ(fake_.profiles.values["Cutter.INI|Settings|Type"], "2");
 }
 
 TEST_F(DialogTest, ComputeCutterBuffers) {

@@ -132,8 +132,8 @@ class RecordingLibraries : public platform::Libraries {
 class FakeView : public platform::DialogView {
  public:
   explicit FakeView(CCutterDlg& dlg) : dlg_(dlg) {
-    for (int id : {IDC_TEXT, IDC_CUTTER, IDC_TYPE_CUT4FIG, IDC_TYPE_CS4FIG, IDCANCEL, IDC_COPY_CUTTER,
-                   IDC_PASTE_TEXT, ID_HELP}) {
+    for (int id : {IDC_TEXT, IDC_CUTTER, IDC_TYPE_CUT4FIG, IDC_TYPE_CS4FIG, IDC_TYPE_LC, IDCANCEL,
+                   IDC_COPY_CUTTER, IDC_PASTE_TEXT, ID_HELP}) {
       controls[id] = {};
     }
     dlg_.Attach(this);
@@ -145,6 +145,7 @@ class FakeView : public platform::DialogView {
     bool checked = false;
     int selStart = 0, selEnd = 0;
     bool shown = false;
+    bool enabled = true;
   };
   std::map<int, Control> controls;
   std::string title = "Merex Tolan Cutter Program v";
@@ -167,7 +168,7 @@ class FakeView : public platform::DialogView {
     Notify();
   }
   void Click(int radio) {
-    for (int id : {IDC_TYPE_CUT4FIG, IDC_TYPE_CS4FIG}) controls.at(id).checked = id == radio;
+    for (int id : {IDC_TYPE_CUT4FIG, IDC_TYPE_CS4FIG, IDC_TYPE_LC}) controls.at(id).checked = id == radio;
     dlg_.OnCommand(radio, kButtonClicked);
   }
 
@@ -218,6 +219,7 @@ class FakeView : public platform::DialogView {
     icons.emplace_back(big, icon);
   }
   void ShowControl(int id, bool shown) override { controls.at(id).shown = shown; }
+  void EnableControl(int id, bool enabled) override { controls.at(id).enabled = enabled; }
   void EndDialog(int result) override { ended = result; }
 
  private:

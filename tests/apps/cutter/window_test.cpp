@@ -91,8 +91,8 @@ TEST_F(WindowTest, BuiltFromTheTemplate) {
     }
   }
   // Tab order is template order; a Tab from the table group goes to Close.
-  const std::vector<int> order = {IDC_TEXT, IDC_CUTTER, IDC_TYPE_CUT4FIG, IDC_TYPE_CS4FIG,
-                                  IDCANCEL, IDC_COPY_CUTTER, IDC_PASTE_TEXT, ID_HELP};
+  const std::vector<int> order = {IDC_TEXT,    IDC_CUTTER,      IDC_TYPE_CUT4FIG, IDC_TYPE_CS4FIG, IDC_TYPE_LC,
+                                  IDCANCEL,    IDC_COPY_CUTTER, IDC_PASTE_TEXT,   ID_HELP};
   for (std::size_t i = 0; i + 1 < order.size(); ++i) {
     QWidget* next = control(order[i])->nextInFocusChain();
     while (!(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
@@ -251,6 +251,38 @@ TEST_F(RealWindowTest, TypingPastingSwitchingAndClosing) {
   EXPECT_EQ(window_->result(), IDOK);
   Destroy();
   EXPECT_EQ(profiles_.ReadInt("Settings", "Type", 7, "Cutter.INI"), 0);
+}
+
+// The LC table with the real engine: reached from the Sanborn button with the
+// Down key, as a person does; no table file; Copy Cutter copies ".S23".
+TEST_F(RealWindowTest, TheLcTableFromTheKeyboard) {
+  Open(ENGINE_FOLDER);
+  QWidget* lc = window_->Control(IDC_TYPE_LC);
+  ASSERT_NE(lc, nullptr);
+  EXPECT_TRUE(lc->isEnabled());
+  QTest::keyClicks(text(), "Sadron");
+  QWidget* sanborn = window_->Control(IDC_TYPE_CS4FIG);
+  QTest::mouseClick(sanborn, Qt::LeftButton);
+  window_->activateWindow();
+  QApplication::setActiveWindow(window_.get());
+  sanborn->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), sanborn);
+  QTest::keyClick(sanborn, Qt::Key_Down);
+  EXPECT_TRUE(qobject_cast<QRadioButton*>(lc)->isChecked());
+  EXPECT_EQ(cutter()->text().toStdString(), ".S23");
+  QTest::mouseClick(window_->Control(IDC_COPY_CUTTER), Qt::LeftButton);
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), ".S23");
+  // It needs no table file: none in the folder the program runs in.
+  shelfkey::testing::TempDir empty;
+  InFolder elsewhere(empty.path());
+  text()->clear();
+  QTest::keyClicks(text(), "Schreiber, Hans");
+  EXPECT_EQ(cutter()->text().toStdString(), ".S37");
+  QTest::keyClick(text(), Qt::Key_Escape);
+  Destroy();
+  EXPECT_EQ(profiles_.ReadInt("Settings", "Type", 7, "Cutter.INI"), 2);
+  Open(ENGINE_FOLDER);
+  EXPECT_TRUE(qobject_cast<QRadioButton*>(window_->Control(IDC_TYPE_LC))->isChecked());
 }
 
 TEST_F(RealWindowTest, WithoutTheEngineTheDialogStillOpens) {

@@ -16,4 +16,8 @@ std::size_t NextCodePoint(std::string_view text, char32_t& code);
 std::u32string DecodeUtf8(std::string_view utf8, std::size_t* invalid = nullptr);
 std::string EncodeUtf8(std::u32string_view text);
 
+// The length of the longest start of text, at most limit bytes, that ends
+// where a character ends (so that cutting it there splits no sequence).
+std::size_t Utf8Prefix(std::string_view text, std::size_t limit);
+
 }  // namespace cutter::text
