@@ -262,7 +262,7 @@ TEST_F(DialogTest, CaptionLayoutAndTabOrderFromTheResources) {
   }
   std::vector<HWND> expectedOrder;
   for (HWND h : tabStops) {
-    if (h != run.Item(IDC_TYPE_CS4FIG)) expectedOrder.push_back(h);
+    if (h != run.Item(IDC_TYPE_CS4FIG) && h != run.Item(IDC_TYPE_LC)) expectedOrder.push_back(h);
   }
   EXPECT_EQ(visited, expectedOrder);
   EXPECT_EQ(IsDlgButtonChecked(run.Dialog(), IDC_TYPE_CUT4FIG), BST_CHECKED);
@@ -297,6 +297,26 @@ TEST_F(DialogTest, TypingGivesTheEnginesNumber) {
   EXPECT_EQ(run.Number(), EngineNumber(true, "LODZ"));
   SetWindowTextW(run.Item(IDC_TEXT), L"O\u2019Brien");
   EXPECT_EQ(run.Number(), EngineNumber(true, "OBRIEN"));
+}
+
+// The LC table as a person reaches it: Down from the Sanborn button. No
+// table file is needed; Copy Cutter copies the number with its full stop.
+TEST_F(DialogTest, TheLcTableFromTheKeyboard) {
+  ProgramRun run(seam_.Get());
+  EXPECT_TRUE(IsWindowEnabled(run.Item(IDC_TYPE_LC)));
+  run.Focus(IDC_TEXT);
+  TypeText(L"Sadron");
+  ASSERT_TRUE(WaitFor([&] { return run.Heading() == L"Sadron"; }, 5000)) << Narrow(run.Heading());
+  run.Click(IDC_TYPE_CS4FIG);
+  run.Focus(IDC_TYPE_CS4FIG);
+  SendKeys({VK_DOWN});
+  ASSERT_TRUE(WaitFor([&] { return IsDlgButtonChecked(run.Dialog(), IDC_TYPE_LC) == BST_CHECKED; }, 5000));
+  EXPECT_EQ(run.Number(), L".S23");
+  SetWindowTextW(run.Item(IDC_TEXT), L"\u0141\u00F3d\u017A");
+  EXPECT_EQ(run.Number(), L".L63");
+  SetClipboard(L"before");
+  run.Click(IDC_COPY_CUTTER);
+  EXPECT_EQ(Clipboard(), L".L63");
 }
 
 TEST_F(DialogTest, PastedMarkersAreCleanedAndCopyFollowsItsRule) {
@@ -439,6 +459,8 @@ TEST_F(EngineFolderTest, WithAnEntryPointMissingMessage108Once) {
             "The Cutter functions could not be found in the DLL.  The application will not run correctly.");
   SetWindowTextW(run.Item(IDC_TEXT), L"Scott");
   EXPECT_EQ(seam_.messages.shown.size(), 1u);
+  // An engine without the newer entry point: the LC button cannot be used.
+  EXPECT_FALSE(IsWindowEnabled(run.Item(IDC_TYPE_LC)));
 }
 
 }  // namespace
