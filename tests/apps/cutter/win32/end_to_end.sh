@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cutter.exe as a person uses it: under Wine on a virtual X display, found by
 # its title, typed into, Copy Cutter read back from the X clipboard, the other
-# table chosen by keyboard, Escape; started again, the table is remembered.
+# tables chosen by keyboard (the LC table needs no file), Escape; started
+# again, the table is remembered.
 #   end_to_end.sh BITS BIN-FOLDER
 # Exits 77 (skipped) where Xvfb, xdotool, xclip or Wine for BITS are missing.
 set -uo pipefail
@@ -61,13 +62,17 @@ xdotool type --delay 30 "Scott"
 xdotool key shift+Tab shift+Tab Down
 sleep 0.3
 [ "$(copied)" = "S355" ] || fail "Scott in the Cutter-Sanborn table: '$(copied)'"
+# And Down once more, from the Sanborn button, to the LC table.
+xdotool key shift+Tab shift+Tab Down
+sleep 0.3
+[ "$(copied)" = ".S36" ] || fail "Scott in the LC table: '$(copied)'"
 finish
 ini="$(find "$WINEPREFIX/drive_c/users" -ipath '*AppData/Roaming/Cutter/Cutter.INI' | head -n 1)"
 [ -n "$ini" ] || fail "no Cutter.INI in %APPDATA%\\Cutter"
-tr -d '\r' <"$ini" | grep -qx "Type=1" || fail "Cutter.INI holds $(cat "$ini")"
+tr -d '\r' <"$ini" | grep -qx "Type=2" || fail "Cutter.INI holds $(cat "$ini")"
 
 start
 xdotool type --delay 30 "Scott"
-[ "$(copied)" = "S355" ] || fail "the table was not remembered: '$(copied)'"
+[ "$(copied)" = ".S36" ] || fail "the table was not remembered: '$(copied)'"
 finish
 echo "Cutter.exe under Wine: typed, copied, switched tables by keyboard, closed, remembered the table"
