@@ -28,6 +28,7 @@ constexpr Command kCommands[] = {
     {"cutter", {{"cutter HEADING...", "the Cutter number of each heading"}}, RunCutter},
     {"key", {{"key HEADING...", "the filing key of each heading"}}, RunKey},
     {"marc", {{"marc FILE...", "the Cutter number of each record of MARC files"}}, RunMarc},
+    {"sort", {{"sort [-f FILE]...", "lines of LC or Dewey call numbers in shelf order"}}, RunSort},
     {"index",
      {{"index build TSV -o FILE", "build a table index file from a table's text"},
       {"index dump FILE", "print a table index file as text that builds it again"},
@@ -39,8 +40,9 @@ constexpr Command kCommands[] = {
 std::string Usage() {
   std::string usage =
       "Usage: shelfkey COMMAND [OPTION]... [ARGUMENT]...\n"
-      "Cutter numbers from the Cutter Four-Figure and Cutter-Sanborn tables, and\n"
-      "the table index files that hold those tables.\n"
+      "Cutter numbers from the Cutter Four-Figure and Cutter-Sanborn tables and\n"
+      "the LC Cutter table, call numbers in shelf order, and the table index files\n"
+      "that hold the four-figure tables.\n"
       "\n"
       "Commands:\n";
   for (const Command& command : kCommands) {

@@ -257,6 +257,47 @@ TEST(ShelfkeyTool, TheLcTableNeedsNoFile) {
   EXPECT_NE(r.err.find("needs no --index"), std::string::npos) << r.err;
 }
 
+// shelfkey sort: shelf order, stable for equal call numbers, what is no
+// call number at the end in input order and reported by its line.
+TEST(ShelfkeyTool, SortPutsCallNumbersInShelfOrder) {
+  const std::string input =
+      "QA76.73.J38 S55 2010\n"
+      "PR4034.P7 1993b\r\n"
+      "FIC Austen\n"
+      "qa76.73 .j38 s55 2010\n"  // the same call number, written otherwise: stays after the first
+      "PR4034.P7 1993\n"
+      "\n"
+      "QA76.5\n"
+      "813.54 S355b\n"
+      "B1";
+  Outcome r = RunCli({"sort"}, input);
+  EXPECT_EQ(r.status, kExitSomeFailed);
+  EXPECT_EQ(r.out,
+            "813.54 S355b\nB1\nPR4034.P7 1993\nPR4034.P7 1993b\nQA76.5\nQA76.73.J38 S55 2010\n"
+            "qa76.73 .j38 s55 2010\nFIC Austen\n\n");
+  EXPECT_EQ(r.err,
+            "shelfkey sort: line 3: no class number after 'FIC'\n"
+            "shelfkey sort: line 6: no call number: it begins with neither a letter nor a digit\n");
+  // One scheme only: a Dewey number is no LC call number.
+  r = RunCli({"sort", "--scheme", "lc"}, "QA76\n813.54\nB1\n");
+  EXPECT_EQ(r.out, "B1\nQA76\n813.54\n");
+  EXPECT_NE(r.err.find("line 2: an LC call number begins with one to three class letters"), std::string::npos);
+  // Keys, which sort(1) orders the same way.
+  r = RunCli({"sort", "--key"}, "QA76.73.J38\nB1\n");
+  EXPECT_EQ(r.status, kExitOk);
+  EXPECT_EQ(r.out, "B 11\tB1\nQA 27673 3J38\tQA76.73.J38\n");
+  // Files, named in the report where there are several.
+  testing::TempDir dir;
+  const std::string a = dir.Write("a.txt", std::string("QA77\nnonsense!\n"));
+  const std::string b = dir.Write("b.txt", std::string("QA76\n"));
+  r = RunCli({"sort", "-f", a.c_str(), "--file", b.c_str()});
+  EXPECT_EQ(r.out, "QA76\nQA77\nnonsense!\n");
+  EXPECT_EQ(r.err, "shelfkey sort: " + a + ":2: 'NONSENSE' has more than three class letters\n");
+  EXPECT_EQ(RunCli({"sort", "--scheme", "ddc"}).status, kExitUsage);
+  EXPECT_EQ(RunCli({"sort", "QA76"}).status, kExitUsage);
+  EXPECT_EQ(RunCli({"sort", "-f", "/no/such/file"}).status, kExitNoInput);
+}
+
 TEST(ShelfkeyTool, UsageErrorsAndHelp) {
   const std::vector<std::vector<const char*>> usage = {
       {},
@@ -288,7 +329,7 @@ TEST(ShelfkeyTool, UsageErrorsAndHelp) {
   // The usage names every command, each of which has help of its own, and
   // fits a terminal of 80 columns.
   const std::string top = RunCli({"--help"}).out;
-  for (const char* command : {"cutter", "key", "marc", "index"}) {
+  for (const char* command : {"cutter", "key", "marc", "sort", "index"}) {
     EXPECT_NE(top.find(std::string("\n  ") + command + " "), std::string::npos) << command;
     const std::string own = RunCli({command, "--help"}).out;
     EXPECT_EQ(own.rfind(std::string("Usage: shelfkey ") + command, 0), 0u) << own;

@@ -1,0 +1,149 @@
+// shelfkey sort: lines of call numbers in shelf order.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "args.h"
+#include "base/files.h"
+#include "batch.h"
+#include "callnumber/call_number.h"
+#include "commands.h"
+
+namespace shelfkey::cli {
+namespace {
+
+constexpr char kSortHelp[] =
+    "Usage: shelfkey sort [OPTION]... [-f FILE]...\n"
+    "Print lines of call numbers in shelf order: LC (QA76.73.J38 S55 2010) or\n"
+    "Dewey (813.54 S355b 1990), one a line, from the files of --file or from\n"
+    "standard input. Class by class, each element by its own rule: class\n"
+    "numbers and Cutters as decimals, a date before the same date with a letter,\n"
+    "volumes by their numbers; spacing, case and full stops do not matter. Lines\n"
+    "with equal call numbers keep their order.\n"
+    "\n"
+    "  -s, --scheme NAME   lc, dewey, or auto (the default): each line's own, told\n"
+    "                      from its first character (Dewey numbers come first)\n"
+    "  -f, --file FILE     read FILE (\"-\": standard input); may be given more\n"
+    "                      than once\n"
+    "      --key           print each line's shelf-order key, a tab, and the line:\n"
+    "                      keys compare byte by byte (sort, SQL) as the call\n"
+    "                      numbers stand on the shelf\n"
+    "  -h, --help          show this help\n"
+    "\n"
+    "A line that is no call number of the scheme goes to the end, in its input\n"
+    "order, and is reported on standard error with its line number; the exit\n"
+    "status is then 1.\n";
+
+constexpr OptionSpec kSortOptions[] = {
+    {"help", 'h', false}, {"scheme", 's', true}, {"file", 'f', true}, {"key", 0, false}};
+
+// A line of the input and its key, both as places in the buffers.
+struct SortedLine {
+  std::uint32_t keyAt, keyLength;
+  std::uint32_t lineAt, lineLength;
+};
+
+}  // namespace
+
+int RunSort(std::span<const char* const> argv, const Streams& io) {
+  const char* command = "sort";
+  Args args;
+  if (auto error = ParseArgs(argv, kSortOptions, args)) return UsageError(io, command, *error);
+  if (args.Has("help")) {
+    std::fputs(kSortHelp, io.out);
+    return FinishOutput(io, command, kExitOk);
+  }
+  std::optional<callnumber::Scheme> scheme;
+  const std::string name = Lower(args.Value("scheme").value_or("auto"));
+  if (name == "lc") {
+    scheme = callnumber::Scheme::kLc;
+  } else if (name == "dewey") {
+    scheme = callnumber::Scheme::kDewey;
+  } else if (name != "auto") {
+    return UsageError(io, command, "unknown scheme '" + name + "'; use lc, dewey or auto");
+  }
+  if (!args.operands.empty()) return UsageError(io, command, "give the files with --file");
+  std::vector<std::string> files = args.lists.count("file") ? args.lists.at("file") : std::vector<std::string>{};
+  if (files.empty()) files.push_back("-");
+
+  // The whole input in one buffer: memory in proportion to it.
+  std::string text;
+  std::vector<std::size_t> fileStarts;
+  for (const std::string& file : files) {
+    std::vector<unsigned char> bytes;
+    if (cutter::Status read = cutter::files::ReadWholeInput(file, io.in, bytes); !read.ok()) {
+      std::fprintf(io.err, "shelfkey %s: %s\n", command, read.message().c_str());
+      return ExitStatusOf(read);
+    }
+    fileStarts.push_back(text.size());
+    text.append(bytes.begin(), bytes.end());
+    if (!text.empty() && text.back() != '\n') text += '\n';
+  }
+  if (text.size() > 0xFFFFFFFFu) {
+    std::fprintf(io.err, "shelfkey %s: the input is larger than 4 GiB\n", command);
+    return kExitDataError;
+  }
+
+  std::string keys;
+  keys.reserve(text.size());
+  std::vector<SortedLine> sorted, rejected;
+  callnumber::CallNumber number;  // its storage is reused from line to line
+  std::size_t fileIndex = 0, lineInFile = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    while (fileIndex + 1 < fileStarts.size() && at >= fileStarts[fileIndex + 1]) {
+      ++fileIndex;
+      lineInFile = 0;
+    }
+    ++lineInFile;
+    const std::size_t end = text.find('\n', at);
+    std::size_t length = end - at;
+    if (length > 0 && text[at + length - 1] == '\r') --length;
+    const std::string_view line(text.data() + at, length);
+    const SortedLine place{static_cast<std::uint32_t>(keys.size()), 0, static_cast<std::uint32_t>(at),
+                           static_cast<std::uint32_t>(length)};
+    const std::optional<callnumber::Scheme> lineScheme = scheme ? scheme : callnumber::DetectScheme(line);
+    cutter::Status read = lineScheme ? callnumber::Parse(line, *lineScheme, number)
+                                     : cutter::Status::InvalidArgument("no call number: it begins with neither a "
+                                                                       "letter nor a digit");
+    if (read.ok()) {
+      callnumber::AppendSortKey(number, keys);
+      sorted.push_back(place);
+      sorted.back().keyLength = static_cast<std::uint32_t>(keys.size() - place.keyAt);
+    } else {
+      rejected.push_back(place);
+      const std::string where = files.size() > 1 && files[fileIndex] != "-" ? files[fileIndex] + ":" : "line ";
+      std::fprintf(io.err, "shelfkey %s: %s%zu: %s\n", command, where.c_str(), lineInFile, read.message().c_str());
+    }
+    at = end + 1;
+  }
+
+  std::stable_sort(sorted.begin(), sorted.end(), [&](const SortedLine& a, const SortedLine& b) {
+    const int c = std::memcmp(keys.data() + a.keyAt, keys.data() + b.keyAt, std::min(a.keyLength, b.keyLength));
+    return c != 0 ? c < 0 : a.keyLength < b.keyLength;
+  });
+
+  OutputBuffer out(io.out);
+  const bool withKeys = args.Has("key");
+  for (const std::vector<SortedLine>* group : {&sorted, &rejected}) {
+    for (const SortedLine& l : *group) {
+      if (withKeys) {
+        out.Append(keys.data() + l.keyAt, l.keyLength);
+        out.Put('\t');
+      }
+      out.Append(text.data() + l.lineAt, l.lineLength);
+      out.Put('\n');
+    }
+  }
+  if (!out.Flush()) {
+    std::fprintf(io.err, "shelfkey %s: cannot write the output: %s\n", command, std::strerror(errno));
+    return kExitIoError;
+  }
+  return rejected.empty() ? kExitOk : kExitSomeFailed;
+}
+
+}  // namespace shelfkey::cli

@@ -1,0 +1,230 @@
+// Call numbers: every rule of shelf order as pairs that must stand in this
+// order, the forms that must file together, and texts that are no call
+// numbers.
+#include "callnumber/call_number.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace shelfkey::callnumber {
+namespace {
+
+std::string Key(const std::string& text, Scheme scheme) {
+  CallNumber number;
+  const cutter::Status read = Parse(text, scheme, number);
+  EXPECT_TRUE(read.ok()) << text << ": " << read.message();
+  return SortKey(number);
+}
+
+struct Pair {
+  const char* before;
+  const char* after;
+  const char* rule;
+};
+
+void ExpectOrdered(const std::vector<Pair>& pairs, Scheme scheme) {
+  for (const Pair& p : pairs) {
+    const std::string a = Key(p.before, scheme), b = Key(p.after, scheme);
+    EXPECT_LT(a, b) << p.before << " before " << p.after << " (" << p.rule << "): keys '" << a << "', '" << b << "'";
+  }
+}
+
+TEST(LcShelfOrder, EveryRule) {
+  ExpectOrdered(
+      {
+          // 1. Class letters alphabetically, shorter first.
+          {"B1", "BF1", "class letters, shorter first"},
+          {"BF1", "BX1", "class letters"},
+          {"BX9999", "C1", "class letters before class numbers"},
+          {"QA999", "QB1", "class letters"},
+          // 2. The class number numerically, its decimal part as a fraction.
+          {"QA9", "QA76", "numerically, not as text"},
+          {"QA76", "QA76.5", "a decimal part after none"},
+          {"QA76.5", "QA76.73", "decimal fraction .5 < .73"},
+          {"QA76.73", "QA77", "whole number first"},
+          {"QA76.05", "QA76.5", "leading zero of a fraction"},
+          {"QA76.9", "QA100", "value, not length"},
+          // 3. A number or year where a Cutter could stand, before any Cutter;
+          // numbers by value, ordinals by their number.
+          {"KF4558 2d", "KF4558 15th", "ordinals by their number"},
+          {"KF4558 15th", "KF4558 .A2", "a number before any Cutter"},
+          {"PX101.1 2012", "PX101.1 .A12", "a year before any Cutter"},
+          {"N6493 1920 .H5", "N6493 1925 .A1", "years by value first"},
+          {"PX101.1 999", "PX101.1 2012", "numbers by value"},
+          // 4. Cutters: letter, then digits as a fraction; nothing before something.
+          {"QA76.73.W45", "QA76.73.W453", "nothing before something"},
+          {"QA76.73.W453", "QA76.73.W5", "decimal, not whole numbers"},
+          {"QA76.73.W", "QA76.73.W1", "a letter without digits first"},
+          {"QA76.73.V99", "QA76.73.W1", "the letter first"},
+          {"PR4034.P7", "PR4034.P72", "decimal"},
+          {"PE1128.T189", "PE1128.T189pp", "a suffix after the digits"},
+          {"PE1128.T189pp", "PE1128.T19", "digits decide before the suffix"},
+          // 5. The first Cutter decides before the second is looked at.
+          {"QA76.73.J38 Z9", "QA76.73.J4 A1", "first Cutter first"},
+          {"QA76.73.J38", "QA76.73.J38 S55", "no second Cutter first"},
+          {"QA76.73.J38 S55", "QA76.73.J38 S6", "second Cutter as a fraction"},
+          {"QA76.73.J38 2010", "QA76.73.J38 S55", "a date where a Cutter could stand, first"},
+          // 6. No date before a date; ascending; a date before it with a letter.
+          {"PR4034.P7", "PR4034.P7 1813", "no date first"},
+          {"PR4034.P7 1813", "PR4034.P7 1993", "dates ascending"},
+          {"PR4034.P7 1993", "PR4034.P7 1993b", "a date before the same date with a letter"},
+          {"PR4034.P7 1993b", "PR4034.P7 1993c", "work letters"},
+          {"PR4034.P7 1993c", "PR4034.P7 1994", "the year decides first"},
+          // 7. Volume, part, number and copy by their numbers; none before some.
+          {"PR4031.C42", "PR4031.C42 v.4", "none before some"},
+          {"PR4031.C42 v.3", "PR4031.C42 v.10", "by value, not as text"},
+          {"PR4031.C42 v.3 no.3", "PR4031.C42 v.3 no.10", "v.3 no.3 before v.3 no.10"},
+          {"PR4031.C42 v.3 no.10", "PR4031.C42 v.4", "volume first"},
+          {"PR4031.C42 v.2", "PR4031.C42 1990", "no date before a date, also with a volume"},
+          {"PR4031.C42 1990 v.2", "PR4031.C42 1991", "the date decides before the volume"},
+          {"PR4031.C42 1990", "PR4031.C42 1990 c.2", "a copy after none"},
+      },
+      Scheme::kLc);
+}
+
+TEST(DeweyShelfOrder, EveryRule) {
+  ExpectOrdered(
+      {
+          // The class as a decimal number, three digits before the point.
+          {"004.678", "005.1", "leading zeros kept"},
+          {"099", "700", "three digits, not a number of any length"},
+          {"813", "813.5", "a decimal part after none"},
+          {"813.5", "813.54", "decimal"},
+          {"813.54", "813.6", "decimal, not text"},
+          {"813.54", "814", "whole first"},
+          // The author mark: letters, then digits as a fraction; the work mark
+          // only after the digits decided.
+          {"813.54 C375", "813.54 C375a", "work mark: nothing before something"},
+          {"813.54 C375a", "813.54 C38", "C375 < C375a < C38"},
+          {"813.54 C375z", "813.54 C3751", "the digits decide before the work mark"},
+          {"813.54 C38", "813.54 D1", "letters first"},
+          {"813.54 S355", "813.54 Sco355", "letters, shorter first"},
+          {"823 Au7p", "823 Au7p3", "a work mark's edition number"},
+          // Dates and volumes.
+          {"813.54 S355b", "813.54 S355b 1990", "no date first"},
+          {"813.54 S355b 1990", "813.54 S355b 1990a", "a date before the same with a letter"},
+          {"813.54 S355b 1990 v.2", "813.54 S355b 1990 v.10", "volumes by value"},
+      },
+      Scheme::kDewey);
+}
+
+TEST(ShelfOrder, SpacingCaseAndFullStopsDoNotMatter) {
+  const struct {
+    const char* a;
+    const char* b;
+    Scheme scheme;
+  } same[] = {
+      {"QA76.73.J38 S55 2010", "qa 76.73 .j38 s55 2010", Scheme::kLc},
+      {"QA76.73.J38 S55 2010", "QA76.73 .J38 .S55  2010", Scheme::kLc},
+      {"PR4034 .P7 1993b", "PR 4034.P7 1993B", Scheme::kLc},
+      {"QA76.50", "QA76.5", Scheme::kLc},
+      {"QA076", "QA76", Scheme::kLc},
+      {"813/.54 S355b", "813.54 S355b", Scheme::kDewey},
+      {"005.13/3", "005.133", Scheme::kDewey},
+      {"823/.7", "823.7", Scheme::kDewey},
+  };
+  for (const auto& s : same) EXPECT_EQ(Key(s.a, s.scheme), Key(s.b, s.scheme)) << s.a << " | " << s.b;
+}
+
+TEST(ShelfOrder, KeysArePrintableAndSortTheWayCompareDoes) {
+  std::vector<std::string> shelf = {"B1",          "BF1",          "QA76",         "QA76.73.J38",
+                                    "QA76.73.J38 S55", "QA76.73.J38 S55 2010", "QA76.73.J4", "QA77 v.2"};
+  std::vector<std::string> keys;
+  for (const std::string& s : shelf) {
+    keys.push_back(Key(s, Scheme::kLc));
+    for (char c : keys.back()) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << s;
+  }
+  EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+  CallNumber a, b;
+  ASSERT_TRUE(Parse("QA76.73.J38", Scheme::kLc, a).ok());
+  ASSERT_TRUE(Parse("QA76.73.J4", Scheme::kLc, b).ok());
+  EXPECT_LT(Compare(a, b), 0);
+  EXPECT_GT(Compare(b, a), 0);
+  EXPECT_EQ(Compare(a, a), 0);
+  // Dewey keys begin with a digit, LC keys with a letter: a mixed list
+  // groups them, Dewey first.
+  EXPECT_LT(Key("999", Scheme::kDewey), Key("A1", Scheme::kLc));
+}
+
+TEST(CallNumberParse, ElementsAndTheirUsualForm) {
+  const struct {
+    const char* text;
+    Scheme scheme;
+    const char* formatted;
+  } cases[] = {
+      {"qa76.73.j38 s55 2010 v. 2", Scheme::kLc, "QA76.73.J38 S55 2010 v. 2"},
+      {"PS3545.I345 Z5 1990", Scheme::kLc, "PS3545.I345 Z5 1990"},
+      {"PR 4034 P72 1980", Scheme::kLc, "PR4034.P72 1980"},
+      {"N6493 1920 .H5", Scheme::kLc, "N6493 1920 .H5"},
+      {"KF4558 15th .A2", Scheme::kLc, "KF4558 15th .A2"},
+      {"PZ3.A93 Nm 1980", Scheme::kLc, "PZ3.A93 Nm 1980"},
+      {"FC19 C36 no.9-90164-9-90165", Scheme::kLc, "FC19.C36 no.9-90164-9-90165"},
+      {"PR4030 A 972", Scheme::kLc, "PR4030.A 972"},
+      {"813/.54 S355b 1990", Scheme::kDewey, "813.54 S355b 1990"},
+      {"823 Au7p3", Scheme::kDewey, "823 Au7p3"},
+      {"914", Scheme::kDewey, "914"},
+  };
+  for (const auto& c : cases) {
+    CallNumber n;
+    const cutter::Status read = Parse(c.text, c.scheme, n);
+    ASSERT_TRUE(read.ok()) << c.text << ": " << read.message();
+    EXPECT_EQ(Format(n), c.formatted) << c.text;
+  }
+  CallNumber n;
+  ASSERT_TRUE(Parse("QA76.73.J38 S55 1993b v.2", Scheme::kLc, n).ok());
+  EXPECT_EQ(n.classLetters, "QA");
+  EXPECT_EQ(n.classNumber, "76.73");
+  ASSERT_EQ(n.elements.size(), 4u);
+  EXPECT_EQ(n.elements[0].letters, "J");
+  EXPECT_EQ(n.elements[0].digits, "38");
+  EXPECT_EQ(n.elements[2].kind, Element::Kind::kNumber);
+  EXPECT_EQ(n.elements[2].value, 1993u);
+  EXPECT_EQ(n.elements[2].suffix, "b");
+  EXPECT_EQ(n.elements[3].kind, Element::Kind::kDesignation);
+  EXPECT_EQ(n.elements[3].label, "v");
+  EXPECT_EQ(n.FirstCutter(), 0u);
+  ASSERT_TRUE(Parse("813.54 Sco355b", Scheme::kDewey, n).ok());
+  EXPECT_EQ(n.elements[0].letters, "SCO");
+  EXPECT_EQ(n.elements[0].digits, "355");
+  EXPECT_EQ(n.elements[0].suffix, "b");
+}
+
+TEST(CallNumberParse, WhatIsNoCallNumberIsReportedNotGuessed) {
+  const struct {
+    const char* text;
+    Scheme scheme;
+    const char* message;
+  } cases[] = {
+      {"", Scheme::kLc, "begins with one to three class letters"},
+      {"76.73", Scheme::kLc, "begins with one to three class letters"},
+      {"ABCD12", Scheme::kLc, "more than three class letters"},
+      {"QA", Scheme::kLc, "no class number after 'QA'"},
+      {"FIC Austen", Scheme::kLc, "no class number after 'FIC'"},
+      {"PR4034.S/", Scheme::kLc, "cannot read '.S/'"},
+      {"PN1995.9.W3 C45 2003 viedo/d", Scheme::kLc, "cannot read 'viedo/d'"},
+      {"QA76 (1999)", Scheme::kLc, "cannot read '(1999)'"},
+      {"QA76.73.", Scheme::kLc, "cannot read '.'"},
+      {"QA76 1999ab", Scheme::kLc, "cannot read '1999ab'"},
+      {"QA76 12345678901234567890", Scheme::kLc, "is too long"},
+      {"82", Scheme::kDewey, "begins with a class of three digits"},
+      {"100049861", Scheme::kDewey, "more than three digits before the decimal point"},
+      {"123-xyz", Scheme::kDewey, "cannot read '-xyz'"},
+      {"FIC Austen", Scheme::kDewey, "begins with a class of three digits"},
+  };
+  for (const auto& c : cases) {
+    CallNumber n;
+    const cutter::Status read = Parse(c.text, c.scheme, n);
+    EXPECT_EQ(read.code(), cutter::Status::Code::kInvalidArgument) << c.text;
+    EXPECT_NE(read.message().find(c.message), std::string::npos) << c.text << ": " << read.message();
+  }
+  EXPECT_EQ(DetectScheme("  QA76"), Scheme::kLc);
+  EXPECT_EQ(DetectScheme("813.54"), Scheme::kDewey);
+  EXPECT_EQ(DetectScheme("(REF) QA76"), std::nullopt);
+  EXPECT_EQ(DetectScheme(""), std::nullopt);
+}
+
+}  // namespace
+}  // namespace shelfkey::callnumber
