@@ -42,11 +42,22 @@ constexpr char kSortHelp[] =
 constexpr OptionSpec kSortOptions[] = {
     {"help", 'h', false}, {"scheme", 's', true}, {"file", 'f', true}, {"key", 0, false}};
 
-// A line of the input and its key, both as places in the buffers.
+// A line of the input and its key, both as places in the buffers, with the
+// key's first eight bytes as a number that orders as they do: most
+// comparisons end there, without reaching into the keys.
 struct SortedLine {
+  std::uint64_t head;
   std::uint32_t keyAt, keyLength;
   std::uint32_t lineAt, lineLength;
 };
+
+std::uint64_t Head(std::string_view key) {
+  std::uint64_t head = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    head = head << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+  }
+  return head;
+}
 
 }  // namespace
 
@@ -75,13 +86,11 @@ int RunSort(std::span<const char* const> argv, const Streams& io) {
   std::string text;
   std::vector<std::size_t> fileStarts;
   for (const std::string& file : files) {
-    std::vector<unsigned char> bytes;
-    if (cutter::Status read = cutter::files::ReadWholeInput(file, io.in, bytes); !read.ok()) {
+    fileStarts.push_back(text.size());
+    if (cutter::Status read = cutter::files::AppendWholeInput(file, io.in, text); !read.ok()) {
       std::fprintf(io.err, "shelfkey %s: %s\n", command, read.message().c_str());
       return ExitStatusOf(read);
     }
-    fileStarts.push_back(text.size());
-    text.append(bytes.begin(), bytes.end());
     if (!text.empty() && text.back() != '\n') text += '\n';
   }
   if (text.size() > 0xFFFFFFFFu) {
@@ -92,7 +101,6 @@ int RunSort(std::span<const char* const> argv, const Streams& io) {
   std::string keys;
   keys.reserve(text.size());
   std::vector<SortedLine> sorted, rejected;
-  callnumber::CallNumber number;  // its storage is reused from line to line
   std::size_t fileIndex = 0, lineInFile = 0;
   for (std::size_t at = 0; at < text.size();) {
     while (fileIndex + 1 < fileStarts.size() && at >= fileStarts[fileIndex + 1]) {
@@ -104,16 +112,16 @@ int RunSort(std::span<const char* const> argv, const Streams& io) {
     std::size_t length = end - at;
     if (length > 0 && text[at + length - 1] == '\r') --length;
     const std::string_view line(text.data() + at, length);
-    const SortedLine place{static_cast<std::uint32_t>(keys.size()), 0, static_cast<std::uint32_t>(at),
-                           static_cast<std::uint32_t>(length)};
+    SortedLine place{0, static_cast<std::uint32_t>(keys.size()), 0, static_cast<std::uint32_t>(at),
+                     static_cast<std::uint32_t>(length)};
     const std::optional<callnumber::Scheme> lineScheme = scheme ? scheme : callnumber::DetectScheme(line);
-    cutter::Status read = lineScheme ? callnumber::Parse(line, *lineScheme, number)
+    cutter::Status read = lineScheme ? callnumber::AppendSortKey(line, *lineScheme, keys)
                                      : cutter::Status::InvalidArgument("no call number: it begins with neither a "
                                                                        "letter nor a digit");
     if (read.ok()) {
-      callnumber::AppendSortKey(number, keys);
+      place.keyLength = static_cast<std::uint32_t>(keys.size() - place.keyAt);
+      place.head = Head(std::string_view(keys.data() + place.keyAt, place.keyLength));
       sorted.push_back(place);
-      sorted.back().keyLength = static_cast<std::uint32_t>(keys.size() - place.keyAt);
     } else {
       rejected.push_back(place);
       const std::string where = files.size() > 1 && files[fileIndex] != "-" ? files[fileIndex] + ":" : "line ";
@@ -122,9 +130,17 @@ int RunSort(std::span<const char* const> argv, const Streams& io) {
     at = end + 1;
   }
 
-  std::stable_sort(sorted.begin(), sorted.end(), [&](const SortedLine& a, const SortedLine& b) {
-    const int c = std::memcmp(keys.data() + a.keyAt, keys.data() + b.keyAt, std::min(a.keyLength, b.keyLength));
-    return c != 0 ? c < 0 : a.keyLength < b.keyLength;
+  // Equal keys keep their input order: the line's place decides last, which
+  // lets the faster unstable sort do the work.
+  std::sort(sorted.begin(), sorted.end(), [&](const SortedLine& a, const SortedLine& b) {
+    if (a.head != b.head) return a.head < b.head;
+    if (a.keyLength > 8 && b.keyLength > 8) {
+      const int c = std::memcmp(keys.data() + a.keyAt + 8, keys.data() + b.keyAt + 8,
+                                std::min(a.keyLength, b.keyLength) - 8);
+      if (c != 0) return c < 0;
+    }
+    if (a.keyLength != b.keyLength) return a.keyLength < b.keyLength;
+    return a.lineAt < b.lineAt;
   });
 
   OutputBuffer out(io.out);

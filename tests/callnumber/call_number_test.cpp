@@ -136,7 +136,14 @@ TEST(ShelfOrder, KeysArePrintableAndSortTheWayCompareDoes) {
   for (const std::string& s : shelf) {
     keys.push_back(Key(s, Scheme::kLc));
     for (char c : keys.back()) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << s;
+    // The key straight from the text is the key of the elements read.
+    std::string direct = "kept";
+    ASSERT_TRUE(AppendSortKey(s, Scheme::kLc, direct).ok()) << s;
+    EXPECT_EQ(direct, "kept" + keys.back());
   }
+  std::string untouched = "kept";
+  EXPECT_FALSE(AppendSortKey("QA76 (1999)", Scheme::kLc, untouched).ok());
+  EXPECT_EQ(untouched, "kept");
   EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
   CallNumber a, b;
   ASSERT_TRUE(Parse("QA76.73.J38", Scheme::kLc, a).ok());

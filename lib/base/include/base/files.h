@@ -21,6 +21,8 @@ Status ReadWholeStream(std::FILE* stream, const std::string& shown, std::vector<
 
 // The named file, or all of stream for "-" ("standard input" in messages).
 Status ReadWholeInput(const std::string& name, std::FILE* stream, std::vector<unsigned char>& out);
+// The same, appended to out (which keeps what it held).
+Status AppendWholeInput(const std::string& name, std::FILE* stream, std::string& out);
 
 // An input file for reading from start to end: the named file, or stream for
 // "-" (which stays open when the input is closed). A folder, which can be

@@ -134,6 +134,22 @@ Status ReadWholeInput(const std::string& name, std::FILE* stream, std::vector<un
   return name == "-" ? ReadWholeStream(stream, "standard input", out) : ReadWholeFile(name, out);
 }
 
+Status AppendWholeInput(const std::string& name, std::FILE* stream, std::string& out) {
+  InputFile input;
+  if (Status opened = input.Open(name, stream); !opened.ok()) return opened;
+  const std::string shown = name == "-" ? std::string("standard input") : "'" + name + "'";
+  if (const std::uint64_t size = input.KnownSize(); size > 0) out.reserve(out.size() + size + 1);
+  errno = 0;
+  char block[65536];
+  std::size_t got;
+  while ((got = std::fread(block, 1, sizeof block, input.get())) > 0) out.append(block, got);
+  if (std::ferror(input.get()) != 0) {
+    const int error = errno != 0 ? errno : EIO;
+    return Status::IoError("cannot read " + shown + ": " + Reason(error)).WithSystemError(error);
+  }
+  return Status::Ok();
+}
+
 InputFile::~InputFile() {
   if (owned_ && file_ != nullptr) std::fclose(file_);
 }

@@ -71,6 +71,9 @@ std::string Format(const CallNumber& number);
 // order by them; Dewey keys begin with a digit and LC keys with a letter.
 void AppendSortKey(const CallNumber& number, std::string& out);
 std::string SortKey(const CallNumber& number);
+// The same straight from the text, without the elements in between: what a
+// sort of many lines uses. On failure out is as it was.
+cutter::Status AppendSortKey(std::string_view text, Scheme scheme, std::string& out);
 
 // Shelf order: negative, zero or positive.
 int Compare(const CallNumber& a, const CallNumber& b);
