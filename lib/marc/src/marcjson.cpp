@@ -333,8 +333,8 @@ void AppendJson(std::string& out, std::string_view text) {
 
 }  // namespace
 
-Splice AddJsonField(std::string_view recordText, const JsonRecord& record, std::string_view tag, char code,
-                    std::string_view value, bool replace, std::string& out) {
+Splice AddJsonField(std::string_view recordText, const JsonRecord& record, std::string_view tag,
+                    std::span<const Subfield> subfields, bool replace, std::string& out) {
   out.assign(recordText);
   if (record.fieldsOpen == 0) return Splice::kUnreadableDirectory;
   auto at = [&](std::uint64_t offset) { return static_cast<std::size_t>(offset - record.offset); };
@@ -349,11 +349,15 @@ Splice AddJsonField(std::string_view recordText, const JsonRecord& record, std::
   if (existing != fields.size() && !replace) return Splice::kKept;
   std::string element = "{";
   AppendJson(element, tag);
-  element += ":{\"ind1\":\" \",\"ind2\":\" \",\"subfields\":[{";
-  AppendJson(element, std::string_view(&code, 1));
-  element += ':';
-  AppendJson(element, value);
-  element += "}]}}";
+  element += ":{\"ind1\":\" \",\"ind2\":\" \",\"subfields\":[";
+  for (std::size_t i = 0; i < subfields.size(); ++i) {
+    element += i == 0 ? "{" : ",{";
+    AppendJson(element, std::string_view(&subfields[i].code, 1));
+    element += ':';
+    AppendJson(element, subfields[i].value);
+    element += '}';
+  }
+  element += "]}}";
 
   std::size_t from, to;
   if (existing != fields.size()) {

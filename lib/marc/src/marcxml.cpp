@@ -218,8 +218,8 @@ XmlFile ReadMarcXml(std::string_view text) {
   return file;
 }
 
-Splice AddXmlField(std::string_view recordText, const XmlRecord& record, std::string_view tag, char code,
-                   std::string_view value, bool replace, std::string& out) {
+Splice AddXmlField(std::string_view recordText, const XmlRecord& record, std::string_view tag,
+                   std::span<const Subfield> subfields, bool replace, std::string& out) {
   // Offsets in the file, from the record's start.
   auto at = [&](std::uint64_t offset) { return static_cast<std::size_t>(offset - record.offset); };
   out.assign(recordText);
@@ -232,9 +232,12 @@ Splice AddXmlField(std::string_view recordText, const XmlRecord& record, std::st
   }
   if (existing != record.record.fields.size() && !replace) return Splice::kKept;
   const std::string& p = record.prefix;
-  const std::string element = "<" + p + "datafield tag=\"" + Escaped(tag) + "\" ind1=\" \" ind2=\" \"><" + p +
-                              "subfield code=\"" + std::string(1, code) + "\">" + Escaped(value) + "</" + p +
-                              "subfield></" + p + "datafield>";
+  std::string element = "<" + p + "datafield tag=\"" + Escaped(tag) + "\" ind1=\" \" ind2=\" \">";
+  for (const Subfield& s : subfields) {
+    element += "<" + p + "subfield code=\"" + Escaped(std::string_view(&s.code, 1)) + "\">" + Escaped(s.value) + "</" +
+               p + "subfield>";
+  }
+  element += "</" + p + "datafield>";
   std::uint64_t from = record.closeTag, to = record.closeTag;
   if (existing != record.record.fields.size()) {
     from = record.spans[existing].first;

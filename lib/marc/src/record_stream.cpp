@@ -46,11 +46,14 @@ class Iso2709Stream final : public RecordStream {
   }
   std::string_view Trailing() const override { return splitter_.Trailing(); }
   int Error() const override { return splitter_.Error(); }
-  Splice AddField(const StreamRecord& r, std::string_view tag, char code, std::string_view value, bool replace,
-                  std::string& out) const override {
-    data_.assign("  \x1F");
-    data_ += code;
-    data_ += value;
+  Splice AddSubfields(const StreamRecord& r, std::string_view tag, std::span<const Subfield> subfields, bool replace,
+                      std::string& out) const override {
+    data_.assign("  ");
+    for (const Subfield& s : subfields) {
+      data_ += kSubfieldDelimiter;
+      data_ += s.code;
+      data_ += s.value;
+    }
     return marc::AddField(r.bytes, tag, data_, replace, out);
   }
 
@@ -104,9 +107,9 @@ class MarcXmlStream final : public RecordStream {
   }
   std::string_view Trailing() const override { return reader_.Text(emitted_, reader_.End()); }
   int Error() const override { return error_; }
-  Splice AddField(const StreamRecord& r, std::string_view tag, char code, std::string_view value, bool replace,
-                  std::string& out) const override {
-    return AddXmlField(r.bytes, current_, tag, code, value, replace, out);
+  Splice AddSubfields(const StreamRecord& r, std::string_view tag, std::span<const Subfield> subfields, bool replace,
+                      std::string& out) const override {
+    return AddXmlField(r.bytes, current_, tag, subfields, replace, out);
   }
 
  private:
@@ -225,9 +228,9 @@ class MarcJsonStream final : public RecordStream {
     return std::string_view(buffer_).substr(static_cast<std::size_t>(emitted_ - base_));
   }
   int Error() const override { return error_; }
-  Splice AddField(const StreamRecord& r, std::string_view tag, char code, std::string_view value, bool replace,
-                  std::string& out) const override {
-    return AddJsonField(r.bytes, current_, tag, code, value, replace, out);
+  Splice AddSubfields(const StreamRecord& r, std::string_view tag, std::span<const Subfield> subfields, bool replace,
+                      std::string& out) const override {
+    return AddJsonField(r.bytes, current_, tag, subfields, replace, out);
   }
 
  private:

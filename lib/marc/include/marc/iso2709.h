@@ -115,6 +115,12 @@ struct Record {
 cutter::Status ParseRecord(std::string_view bytes, Record& out);
 
 
+// A subfield of a field that is added to a record.
+struct Subfield {
+  char code;
+  std::string_view value;
+};
+
 // What AddField did with a record.
 enum class Splice { kAdded, kKept, kReplaced, kTooLong, kUnreadableDirectory };
 

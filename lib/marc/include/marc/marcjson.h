@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,7 +41,13 @@ JsonStatus ReadJsonRecord(std::string_view text, std::uint64_t base, JsonRecord&
 // its closing one) with a data field of tag added, value in subfield code:
 // before the first data field with a greater tag, else after the last
 // field; with replace, in place of an existing field of that tag.
-Splice AddJsonField(std::string_view recordText, const JsonRecord& record, std::string_view tag, char code,
-                    std::string_view value, bool replace, std::string& out);
+Splice AddJsonField(std::string_view recordText, const JsonRecord& record, std::string_view tag,
+                   std::span<const Subfield> subfields, bool replace, std::string& out);
+// A field of one subfield.
+inline Splice AddJsonField(std::string_view recordText, const JsonRecord& record, std::string_view tag, char code,
+                   std::string_view value, bool replace, std::string& out) {
+  const Subfield one{code, value};
+  return AddJsonField(recordText, record, tag, std::span<const Subfield>(&one, 1), replace, out);
+}
 
 }  // namespace shelfkey::marc

@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,7 +75,13 @@ XmlFile ReadMarcXml(std::string_view text);
 // tag through its end tag) with a data field of tag added as $b of code
 // text: before the first data field with a greater tag, else before the
 // record's end tag; with replace, in place of an existing field of that tag.
-Splice AddXmlField(std::string_view recordText, const XmlRecord& record, std::string_view tag, char code,
-                   std::string_view value, bool replace, std::string& out);
+Splice AddXmlField(std::string_view recordText, const XmlRecord& record, std::string_view tag,
+                   std::span<const Subfield> subfields, bool replace, std::string& out);
+// A field of one subfield.
+inline Splice AddXmlField(std::string_view recordText, const XmlRecord& record, std::string_view tag, char code,
+                   std::string_view value, bool replace, std::string& out) {
+  const Subfield one{code, value};
+  return AddXmlField(recordText, record, tag, std::span<const Subfield>(&one, 1), replace, out);
+}
 
 }  // namespace shelfkey::marc

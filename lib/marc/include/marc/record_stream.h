@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -37,10 +38,17 @@ class RecordStream {
   virtual std::string_view Trailing() const = 0;
   // The errno of a failed read, or 0.
   virtual int Error() const = 0;
-  // The text of a readable record with a data field of tag added, its
-  // value in subfield code, into out: as marc::AddField does for ISO 2709.
-  virtual Splice AddField(const StreamRecord& r, std::string_view tag, char code, std::string_view value,
-                          bool replace, std::string& out) const = 0;
+  // The text of a readable record with a data field of tag added (blank
+  // indicators, these subfields in this order), into out: as
+  // marc::AddField does for ISO 2709.
+  virtual Splice AddSubfields(const StreamRecord& r, std::string_view tag, std::span<const Subfield> subfields,
+                              bool replace, std::string& out) const = 0;
+  // A field of one subfield.
+  Splice AddField(const StreamRecord& r, std::string_view tag, char code, std::string_view value, bool replace,
+                  std::string& out) const {
+    const Subfield one{code, value};
+    return AddSubfields(r, tag, std::span<const Subfield>(&one, 1), replace, out);
+  }
 };
 
 // start: the bytes already read from the stream, which come first. forced:
