@@ -61,12 +61,20 @@ constexpr char kMarcHelp[] =
     "                        with lc\n"
     "      --replace         replace a field of that tag that a record has (else\n"
     "                        it is kept)\n"
+    "      --call-number     the whole call number, written as $a class and $b the\n"
+    "                        rest: with lc, LC (class from 050 $a, else 090 $a);\n"
+    "                        else Dewey (class from 082 $a, else 092 $a; the\n"
+    "                        author mark and the title's work mark, grown by\n"
+    "                        letters where the author has it for another title)\n"
+    "      --date            with the year of publication (264 or 260 $c, else\n"
+    "                        008/07-10)\n"
     "  -h, --help            show this help\n"
     "\n"
     "Columns: file, record (1-based), offset (byte offset), control (001), tag\n"
-    "(where the heading came from), heading, key, cutter, status (ok, unreadable,\n"
-    "no-heading, no-latin-letter, bad-text) and message. At the end, standard error\n"
-    "counts the records read, done, skipped and unreadable.\n"
+    "(where the heading came from), heading, key, cutter, with --call-number\n"
+    "call_number, then status (ok, unreadable, no-heading, no-latin-letter,\n"
+    "bad-text, no-class) and message. At the end, standard error counts the\n"
+    "records read, done, skipped and unreadable.\n"
     "\n"
     "Exit status: 0 every record got its number, 1 some did not, 64 wrong command\n"
     "line, 65 damaged table index file, 66 a file cannot be opened, 73 the output\n"
@@ -75,7 +83,8 @@ constexpr char kMarcHelp[] =
 constexpr OptionSpec kMarcOptions[] = {
     {"help", 'h', false}, {"table", 't', true},      {"index", 'i', true}, {"heading", 0, true},
     {"charset", 0, true}, {"work-mark", 0, false},   {"json", 0, false},   {"write", 'o', true},
-    {"field", 0, true},   {"replace", 0, false},    {"input", 0, true}};
+    {"field", 0, true},   {"replace", 0, false},    {"input", 0, true},   {"call-number", 0, false},
+    {"date", 0, false}};
 
 enum class InputFormat { kIso2709, kMarcXml, kMarcJson };
 
@@ -89,7 +98,7 @@ struct MarcOptions {
   std::vector<std::string> files;
   std::optional<std::string> write;
   std::string field = "092";
-  bool replace = false, workMark = false, json = false;
+  bool replace = false, workMark = false, json = false, callNumber = false, date = false;
 };
 
 // Returns kExitOk, or the usage error's status once it is printed; a
@@ -133,6 +142,12 @@ int ReadMarcOptions(std::span<const char* const> argv, const Streams& io, MarcOp
     return UsageError(io, command, "--work-mark goes with the four-figure tables; an LC call number has none");
   }
   o.json = args.Has("json");
+  o.callNumber = args.Has("call-number");
+  o.date = args.Has("date");
+  if (o.date && !o.callNumber) return UsageError(io, command, "--date goes with --call-number");
+  if (o.workMark && o.callNumber) {
+    return UsageError(io, command, "--call-number gives a Dewey call number its work mark itself");
+  }
   if (auto given = args.Value("input")) {
     const std::string name = Lower(*given);
     if (name == "iso2709") {
@@ -196,7 +211,7 @@ int OpenMarcInput(const std::string& name, const MarcOptions& o, const Streams& 
 // file is made beside its place and renamed into it when complete.
 class MarcOutput {
  public:
-  explicit MarcOutput(const MarcOptions& o) : field_(o.field), replace_(o.replace) {
+  explicit MarcOutput(const MarcOptions& o) : field_(o.field), replace_(o.replace), callNumber_(o.callNumber) {
     if (o.write) file_.emplace(*o.write);
   }
   bool Enabled() const { return file_.has_value(); }
@@ -223,7 +238,12 @@ class MarcOutput {
       Write(r.bytes);
       return;
     }
-    Say(outcome, records.AddField(r, field_, 'b', outcome.cutter, replace_, spliced_));
+    if (callNumber_) {
+      const marc::Subfield subfields[] = {{'a', outcome.classPart}, {'b', outcome.itemPart}};
+      Say(outcome, records.AddSubfields(r, field_, subfields, replace_, spliced_), "$a $b");
+    } else {
+      Say(outcome, records.AddField(r, field_, 'b', outcome.cutter, replace_, spliced_), "$b");
+    }
     Write(spliced_);
   }
 
@@ -234,10 +254,10 @@ class MarcOutput {
   }
 
  private:
-  void Say(catalog::RecordOutcome& outcome, marc::Splice splice) const {
+  void Say(catalog::RecordOutcome& outcome, marc::Splice splice, const char* subfields) const {
     switch (splice) {
       case marc::Splice::kAdded:
-        outcome.Say(field_ + " $b added");
+        outcome.Say(field_ + " " + subfields + " added");
         break;
       case marc::Splice::kReplaced:
         outcome.Say(field_ + " replaced");
@@ -256,7 +276,7 @@ class MarcOutput {
 
   std::optional<cutter::files::FileReplacement> file_;
   std::string field_;
-  bool replace_;
+  bool replace_, callNumber_;
   std::string pending_, spliced_;
 };
 
@@ -287,8 +307,10 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
   }
 
   // Each record: its outcome, its row, and its bytes to the output.
-  RecordReport report(io.out, o.json);
-  catalog::RecordCataloguer cataloguer(decoded ? &*decoded : nullptr, o.scheme, o.heading, o.workMark);
+  RecordReport report(io.out, o.json, o.callNumber);
+  catalog::RecordCataloguer cataloguer(decoded ? &*decoded : nullptr, o.scheme,
+                                       {.heading = o.heading, .workMark = o.workMark, .callNumber = o.callNumber,
+                                        .date = o.date});
   MarcCounts count;
   int readError = 0;
   catalog::RecordOutcome outcome;  // its strings keep their room from record to record

@@ -93,8 +93,12 @@ void HeadingWriter::AppendJson(const char* text, std::size_t n) {
   AppendJsonString(json_, wide.data(), wide.size());
 }
 
-RecordReport::RecordReport(std::FILE* out, bool json) : out_(out), json_(json) {
-  if (!json_) out_.Append("file\trecord\toffset\tcontrol\ttag\theading\tkey\tcutter\tstatus\tmessage\n");
+RecordReport::RecordReport(std::FILE* out, bool json, bool callNumber)
+    : out_(out), json_(json), callNumber_(callNumber) {
+  if (!json_) {
+    out_.Append(callNumber_ ? "file\trecord\toffset\tcontrol\ttag\theading\tkey\tcutter\tcall_number\tstatus\tmessage\n"
+                            : "file\trecord\toffset\tcontrol\ttag\theading\tkey\tcutter\tstatus\tmessage\n");
+  }
 }
 
 void RecordReport::Put(const catalog::RecordOutcome& r) {
@@ -107,6 +111,7 @@ void RecordReport::Put(const catalog::RecordOutcome& r) {
     Cell(r.heading);
     Cell(r.key);
     Cell(r.cutter);
+    if (callNumber_) Cell(r.callNumber);
     Cell(catalog::StatusName(r.status));
     Cell(r.message, '\n');
     return;
@@ -128,6 +133,7 @@ void RecordReport::Put(const catalog::RecordOutcome& r) {
   text("heading", r.heading);
   text("key", r.key);
   text("cutter", r.cutter);
+  if (callNumber_) text("call_number", r.callNumber);
   text("status", catalog::StatusName(r.status));
   text("message", r.message, false);
   line_ += "}\n";

@@ -45,7 +45,8 @@ class HeadingWriter {
 // A row per record: TSV with a header line, or a JSON object a line.
 class RecordReport {
  public:
-  RecordReport(std::FILE* out, bool json);
+  // callNumber: with the call_number column.
+  RecordReport(std::FILE* out, bool json, bool callNumber = false);
   void Put(const catalog::RecordOutcome& r);
   OutputBuffer& Out() { return out_; }
 
@@ -54,7 +55,7 @@ class RecordReport {
   void Number(std::uint64_t n);
 
   OutputBuffer out_;
-  bool json_;
+  bool json_, callNumber_;
   std::string line_, repaired_;
 };
 

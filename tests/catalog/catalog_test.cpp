@@ -72,8 +72,10 @@ TEST(RecordCataloguer, EachRecordGetsItsNumberOrTheReasonWhyNot) {
       {MakeRecord({{"100", "1 $aSc\xFFott"}}, 'a'), false, RecordStatus::kBadText, "100", "",
        "the heading holds bytes that cannot be decoded"},
   };
-  RecordCataloguer cataloguer(&table, Scheme::kCutter, std::nullopt, true);
-  RecordCataloguer plain(&table, Scheme::kCutter, std::nullopt, false);
+  CataloguingOptions withWorkMark;
+  withWorkMark.workMark = true;
+  RecordCataloguer cataloguer(&table, Scheme::kCutter, withWorkMark);
+  RecordCataloguer plain(&table, Scheme::kCutter, CataloguingOptions());
   for (const Case& c : cases) {
     marc::Record record;
     ASSERT_TRUE(marc::ParseRecord(c.record, record).ok());
@@ -85,6 +87,107 @@ TEST(RecordCataloguer, EachRecordGetsItsNumberOrTheReasonWhyNot) {
     EXPECT_NE(out.message.find(c.message), std::string::npos) << out.message;
   }
   EXPECT_STREQ(StatusName(RecordStatus::kNoLatinLetter), "no-latin-letter");
+}
+
+}  // namespace
+}  // namespace shelfkey::catalog
+
+namespace shelfkey::catalog {
+namespace {
+
+marc::Record Read(const std::string& bytes) {
+  marc::Record record;
+  EXPECT_TRUE(marc::ParseRecord(bytes, record).ok());
+  return record;
+}
+
+TEST(CallNumberComposer, TheClassComesFromTheRecord) {
+  marc::TextDecoder decoder;
+  const struct {
+    std::string record;
+    callnumber::Scheme scheme;
+    cutter::Status::Code code;
+    const char* classPart;  // or what the message says
+  } cases[] = {
+      {testing::MakeRecord({{"050", "00$aQA76.73.J38$b.S55 2010"}}, 'a'), callnumber::Scheme::kLc,
+       cutter::Status::Code::kOk, "QA76.73.J38"},
+      {testing::MakeRecord({{"050", "00$aPR 4034"}, {"090", "  $aPR9999"}}, 'a'), callnumber::Scheme::kLc,
+       cutter::Status::Code::kOk, "PR4034"},
+      {testing::MakeRecord({{"090", "  $aPR4034.P7"}}, 'a'), callnumber::Scheme::kLc, cutter::Status::Code::kOk,
+       "PR4034.P7"},
+      {testing::MakeRecord({{"050", "  $a100049861"}}, 'a'), callnumber::Scheme::kLc,
+       cutter::Status::Code::kInvalidArgument, "050 $a '100049861' is no LC class number"},
+      {testing::MakeRecord({{"245", "10$aTitle"}}, 'a'), callnumber::Scheme::kLc, cutter::Status::Code::kNotFound,
+       "no 050 or 090 $a"},
+      // Dewey: 082 without its segmentation marks, else 092.
+      {testing::MakeRecord({{"082", "00$a823/.7$221"}}, 'a'), callnumber::Scheme::kDewey, cutter::Status::Code::kOk,
+       "823.7"},
+      {testing::MakeRecord({{"092", "  $a005.133$bS355"}}, 'a'), callnumber::Scheme::kDewey,
+       cutter::Status::Code::kOk, "005.133"},
+      {testing::MakeRecord({{"082", "  $aFIC"}}, 'a'), callnumber::Scheme::kDewey,
+       cutter::Status::Code::kInvalidArgument, "082 $a 'FIC' is no Dewey class number"},
+  };
+  for (const auto& c : cases) {
+    std::string classPart;
+    const cutter::Status found = RecordClass(Read(c.record), c.scheme, marc::Charset::kUtf8, decoder, classPart);
+    EXPECT_EQ(found.code(), c.code) << c.classPart;
+    if (found.ok()) {
+      EXPECT_EQ(classPart, c.classPart);
+    } else {
+      EXPECT_NE(found.message().find(c.classPart), std::string::npos) << found.message();
+    }
+  }
+}
+
+TEST(CallNumberComposer, TheDateOfPublication) {
+  const struct {
+    std::string record;
+    std::optional<std::string> year;
+  } cases[] = {
+      {testing::MakeRecord({{"008", "850101s1984    nyu           000 0 eng d"}, {"260", "  $aNew York :$bX,$cc1985."}}),
+       "1985"},
+      {testing::MakeRecord({{"264", " 4$c\xC2\xA9" "2011"}, {"264", " 1$c[2010?]"}}), "2010"},  // publication first
+      {testing::MakeRecord({{"008", "850101s1984    nyu           000 0 eng d"}}), "1984"},
+      {testing::MakeRecord({{"008", "850101s19uu    nyu           000 0 eng d"}, {"260", "  $c[n.d.]"}}), std::nullopt},
+      {testing::MakeRecord({{"260", "  $c12345"}}), std::nullopt},  // no year of four digits
+  };
+  for (const auto& c : cases) EXPECT_EQ(RecordDate(Read(c.record)), c.year) << c.record;
+}
+
+TEST(CallNumberComposer, WorkMarksGrowForAnotherTitleOfTheSameAuthorInTheSameClass) {
+  WorkMarks marks;
+  bool taken = false;
+  EXPECT_EQ(marks.Assign("823.7", "Au9", "Pride and prejudice", taken), "p");
+  EXPECT_EQ(marks.Assign("823.7", "Au9", "Persuasion", taken), "pe");
+  EXPECT_EQ(marks.Assign("823.7", "Au9", "Persuasion", taken), "pe");           // the same title, the same mark
+  EXPECT_EQ(marks.Assign("823.7", "Au9", "Pride and prejudice", taken), "p");
+  EXPECT_EQ(marks.Assign("823.7", "Au9", "Persiflage", taken), "per");
+  EXPECT_EQ(marks.Assign("823.7", "Br5", "Persuasion", taken), "p");            // another author
+  EXPECT_EQ(marks.Assign("813.54", "Au9", "Persuasion", taken), "p");           // another class
+  EXPECT_FALSE(taken);
+  EXPECT_EQ(marks.Assign("823.7", "Au9", "Pe", taken), "pe");
+  EXPECT_TRUE(taken);  // p and pe are other titles'
+  EXPECT_EQ(marks.Assign("823.7", "Au9", "...", taken), "");
+}
+
+TEST(CallNumberComposer, TheWholeCallNumber) {
+  const struct {
+    callnumber::Scheme scheme;
+    const char *classPart, *cutter, *workMark, *date;
+    const char *itemPart, *whole;
+  } cases[] = {
+      {callnumber::Scheme::kLc, "PR4034", ".A97", "", "1993", ".A97 1993", "PR4034.A97 1993"},
+      // A class with a topical Cutter: the author's is the second, without its full stop.
+      {callnumber::Scheme::kLc, "QA76.73.J38", ".S23", "", "", "S23", "QA76.73.J38 S23"},
+      {callnumber::Scheme::kDewey, "823.7", "Au9916", "p", "1980", "Au9916p 1980", "823.7 Au9916p 1980"},
+      {callnumber::Scheme::kDewey, "005.133", "S355", "", "", "S355", "005.133 S355"},
+  };
+  for (const auto& c : cases) {
+    const ComposedCallNumber n = Compose(c.scheme, c.classPart, c.cutter, c.workMark, c.date);
+    EXPECT_EQ(n.classPart, c.classPart);
+    EXPECT_EQ(n.itemPart, c.itemPart);
+    EXPECT_EQ(n.whole, c.whole);
+  }
 }
 
 }  // namespace

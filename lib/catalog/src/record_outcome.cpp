@@ -8,14 +8,16 @@ namespace shelfkey::catalog {
 
 const char* StatusName(RecordStatus status) {
   // By RecordStatus, in its order.
-  constexpr const char* kNames[] = {"ok", "unreadable", "no-heading", "no-latin-letter", "bad-text"};
-  static_assert(std::size(kNames) == static_cast<std::size_t>(RecordStatus::kBadText) + 1);
+  constexpr const char* kNames[] = {"ok", "unreadable", "no-heading", "no-latin-letter", "bad-text", "no-class"};
+  static_assert(std::size(kNames) == static_cast<std::size_t>(RecordStatus::kNoClass) + 1);
   const auto at = static_cast<std::size_t>(status);
   return at < std::size(kNames) ? kNames[at] : "?";
 }
 
 void RecordOutcome::Clear() {
-  for (std::string* text : {&file, &control, &tag, &heading, &key, &cutter, &message}) text->clear();
+  for (std::string* text : {&file, &control, &tag, &heading, &key, &cutter, &callNumber, &classPart, &itemPart, &message}) {
+    text->clear();
+  }
   record = offset = 0;
   status = RecordStatus::kOk;
 }
@@ -26,21 +28,22 @@ void RecordOutcome::Say(const std::string& more) {
   message += more;
 }
 
-RecordCataloguer::RecordCataloguer(const DecodedTable* table, Scheme scheme,
-                                   std::optional<marc::HeadingSource> source, bool workMark)
-    : computer_(Encoding::kUtf8, table, scheme), source_(std::move(source)), workMark_(workMark) {}
+RecordCataloguer::RecordCataloguer(const DecodedTable* table, Scheme scheme, CataloguingOptions options)
+    : computer_(Encoding::kUtf8, table, scheme), scheme_(scheme), options_(std::move(options)) {}
 
 void RecordCataloguer::Catalogue(const marc::Record& record, marc::Charset charset, RecordOutcome& out) {
   for (const std::string& w : record.warnings) out.Say(w);
   if (const marc::Field* control = record.Find("001")) out.control.assign(control->data);
-  const marc::Heading heading = marc::ChooseHeading(record, charset, decoder_, source_, workMark_);
+  const bool dewey = options_.callNumber && scheme_ != Scheme::kLc;  // Dewey call numbers have work marks
+  const marc::Heading heading =
+      marc::ChooseHeading(record, charset, decoder_, options_.heading, options_.workMark || dewey);
   for (const std::string& w : heading.warnings) out.Say(w);
   out.tag = heading.tag;
   out.heading = heading.text;
   if (heading.tag.empty()) {
     out.status = RecordStatus::kNoHeading;
-    out.Say(source_ ? "the record has no " + source_->tag + " $" + std::string(1, source_->code)
-                    : std::string("the record has no 100, 110, 111, 130 or 245 $a"));
+    out.Say(options_.heading ? "the record has no " + options_.heading->tag + " $" + std::string(1, options_.heading->code)
+                             : std::string("the record has no 100, 110, 111, 130 or 245 $a"));
     return;
   }
   const HeadingComputer::Result computed = computer_.Compute(heading.text.c_str(), heading.text.size());
@@ -57,10 +60,40 @@ void RecordCataloguer::Catalogue(const marc::Record& record, marc::Charset chars
     return;
   }
   out.cutter.assign(computed.cutter, computed.cutterLength);
-  if (workMark_ && !heading.title.empty()) {
+  if (options_.workMark && !heading.title.empty()) {
     if (const char mark = WorkMark(heading.title)) out.cutter += mark;
   }
   out.status = RecordStatus::kOk;
+  if (options_.callNumber) ComposeCallNumber(record, charset, heading.title, out);
+}
+
+void RecordCataloguer::ComposeCallNumber(const marc::Record& record, marc::Charset charset,
+                                         const std::string& title, RecordOutcome& out) {
+  const callnumber::Scheme scheme = scheme_ == Scheme::kLc ? callnumber::Scheme::kLc : callnumber::Scheme::kDewey;
+  std::string classPart;
+  if (cutter::Status found = RecordClass(record, scheme, charset, decoder_, classPart); !found.ok()) {
+    out.status = RecordStatus::kNoClass;
+    out.Say(found.message());
+    return;
+  }
+  std::string workMark;
+  if (scheme == callnumber::Scheme::kDewey) {
+    bool taken = false;
+    workMark = workMarks_.Assign(classPart, out.cutter, title, taken);
+    if (taken) out.Say("every work mark of this title is another title's under " + out.cutter + ": " + workMark);
+  }
+  std::string date;
+  if (options_.date) {
+    if (auto year = RecordDate(record)) {
+      date = *year;
+    } else {
+      out.Say("no date in 264, 260 or 008");
+    }
+  }
+  const ComposedCallNumber composed = Compose(scheme, classPart, out.cutter, workMark, date);
+  out.callNumber = composed.whole;
+  out.classPart = composed.classPart;
+  out.itemPart = composed.itemPart;
 }
 
 }  // namespace shelfkey::catalog

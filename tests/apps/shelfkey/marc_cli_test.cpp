@@ -148,6 +148,52 @@ TEST_F(MarcCommand, TheLcTableWritesItsCutterIn090) {
   EXPECT_EQ(r.err.find("table index file"), std::string::npos) << r.err;
 }
 
+// Whole call numbers: the class from the record, the Cutter, the work mark
+// (Dewey), the date; a record without a class is reported and left as it was.
+TEST_F(MarcCommand, CallNumbersFromTheRecordsOwnClass) {
+  const std::string lcRecords =
+      MakeRecord({{"001", "a"}, {"050", "00$aQA76.73.J38$b.S55 2010"}, {"100", "1 $aSadron, Pierre."},
+                  {"260", "  $aParis :$bX,$c1993."}}, 'a') +
+      MakeRecord({{"001", "b"}, {"090", "  $aPR4034"}, {"100", "1 $aQuinn, Ann."}}, 'a') +
+      MakeRecord({{"001", "c"}, {"100", "1 $aNo Class"}}, 'a');
+  const std::string in = File(lcRecords);
+  const std::string out = dir_.File("lc.mrc");
+  auto r = RunCli({"marc", "--table", "lc", "--call-number", "--date", "--write", out.c_str(), in.c_str()});
+  EXPECT_EQ(r.status, 1) << r.err;
+  auto rows = Rows(r.out);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0][8], "call_number");
+  EXPECT_EQ(rows[1][8], "QA76.73.J38 S23 1993");  // the author's Cutter is the second
+  EXPECT_EQ(rows[2][8], "PR4034.Q56");
+  EXPECT_NE(rows[2][10].find("no date in 264, 260 or 008"), std::string::npos) << rows[2][10];
+  EXPECT_EQ(rows[3][9], "no-class");
+  EXPECT_NE(rows[3][10].find("no 050 or 090 $a"), std::string::npos);
+  std::string written = testing::Slurp(out);
+  EXPECT_NE(written.find("  \x1F" "aQA76.73.J38\x1F" "bS23 1993\x1E"), std::string::npos);
+  EXPECT_TRUE(written.ends_with(MakeRecord({{"001", "c"}, {"100", "1 $aNo Class"}}, 'a')));  // unchanged
+  EXPECT_NE(Rows(r.out)[2][10].find("the record has a 090, which is kept"), std::string::npos);
+
+  // Dewey: work marks grow for the same author's other title in the class.
+  const std::string deweyRecords =
+      MakeRecord({{"082", "00$a823/.7$221"}, {"100", "1 $aBaker, Ann."}, {"245", "10$aPride."}}, 'a') +
+      MakeRecord({{"082", "00$a823/.7$221"}, {"100", "1 $aBaker, Ann."}, {"245", "14$aThe persuasion."}}, 'a') +
+      MakeRecord({{"082", "00$a823/.7$221"}, {"100", "1 $aBaker, Ann."}, {"245", "10$aPride."}}, 'a');
+  r = RunCli({"marc", "--index", index_.c_str(), "--call-number", "--json", "--write", out.c_str(),
+              File(deweyRecords).c_str()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string number = Cutter("Baker, Ann");
+  for (const std::string& expected : {"823.7 " + number + "p", "823.7 " + number + "pe", "823.7 " + number + "p"}) {
+    EXPECT_NE(r.out.find("\"call_number\":\"" + expected + "\""), std::string::npos) << expected << "\n" << r.out;
+  }
+  written = testing::Slurp(out);
+  EXPECT_NE(written.find("\x1F" "a823.7\x1F" "b" + number + "pe\x1E"), std::string::npos);
+
+  for (const std::vector<const char*>& args : {std::vector<const char*>{"marc", "--date", in.c_str()},
+                                               {"marc", "--call-number", "--work-mark", in.c_str()}}) {
+    EXPECT_EQ(RunCli(args).status, kExitUsage);
+  }
+}
+
 TEST_F(MarcCommand, ErrorsBeforeAnyOutput) {
   const std::string good = File(MakeRecord({{"100", "1 $aBaker"}}));
   struct Case {

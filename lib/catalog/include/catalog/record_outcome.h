@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "catalog/call_number_composer.h"
 #include "catalog/heading_computer.h"
 #include "marc/charset.h"
 #include "marc/heading.h"
@@ -21,9 +22,10 @@ enum class RecordStatus {
   kNoHeading,      // no field to take the heading from
   kNoLatinLetter,  // the heading has nothing to file under (Greek, Cyrillic, CJK ...)
   kBadText,        // the heading holds bytes that cannot be decoded
+  kNoClass,        // a call number was asked for, and the record has no class number to build it on
 };
 
-// "ok", "unreadable", "no-heading", "no-latin-letter", "bad-text".
+// "ok", "unreadable", "no-heading", "no-latin-letter", "bad-text", "no-class".
 const char* StatusName(RecordStatus status);
 
 struct RecordOutcome {
@@ -34,6 +36,8 @@ struct RecordOutcome {
   std::string control;  // 001
   std::string tag;      // where the heading came from
   std::string heading, key, cutter;
+  // With a call number asked for: the whole of it, and its two parts.
+  std::string callNumber, classPart, itemPart;
   RecordStatus status = RecordStatus::kOk;
   std::string message;  // warnings and the reason, "; " between them
 
@@ -43,24 +47,33 @@ struct RecordOutcome {
   void Say(const std::string& more);
 };
 
-// The choice of heading and the computation of its number, the same for
-// every record of a run.
+// What a run asks of each record.
+struct CataloguingOptions {
+  std::optional<marc::HeadingSource> heading;  // a field to take the heading from instead of the main entry
+  bool workMark = false;    // append the title's work mark to the Cutter number
+  bool callNumber = false;  // put the whole call number together (LC with the LC table, else Dewey)
+  bool date = false;        // with the date of publication
+};
+
+// The choice of heading and the computation of its number (and call
+// number), the same for every record of a run.
 class RecordCataloguer {
  public:
-  // table: the four-figure table's entries (null for LC). source: a field
-  // to take the heading from instead of the main entry; workMark: append the
-  // title's.
-  RecordCataloguer(const DecodedTable* table, Scheme scheme, std::optional<marc::HeadingSource> source,
-                   bool workMark);
+  // table: the four-figure table's entries (null for LC).
+  RecordCataloguer(const DecodedTable* table, Scheme scheme, CataloguingOptions options);
 
   // Fills in the outcome of a record that could be read.
   void Catalogue(const marc::Record& record, marc::Charset charset, RecordOutcome& out);
 
  private:
+  void ComposeCallNumber(const marc::Record& record, marc::Charset charset, const std::string& title,
+                         RecordOutcome& out);
+
   HeadingComputer computer_;
-  std::optional<marc::HeadingSource> source_;
-  bool workMark_;
+  Scheme scheme_;
+  CataloguingOptions options_;
   marc::TextDecoder decoder_;
+  WorkMarks workMarks_;
 };
 
 }  // namespace shelfkey::catalog

@@ -1,0 +1,58 @@
+// A whole call number for a record: its class from the record, the Cutter
+// of its heading, the work mark of its title (Dewey), and its date.
+//
+//   LC     090 $a PR4034.P7 $b A97 1993      class from 050 $a, else 090 $a
+//   Dewey  092 $a 823.7 $b Au7p 1993         class from 082 $a (without its
+//                                            segmentation marks), else 092 $a
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "base/status.h"
+#include "callnumber/call_number.h"
+#include "marc/charset.h"
+#include "marc/iso2709.h"
+
+namespace shelfkey::catalog {
+
+struct ComposedCallNumber {
+  std::string classPart;  // $a
+  std::string itemPart;   // $b: the Cutter or author mark, the work mark, the date
+  std::string whole;      // as it stands on the spine
+};
+
+// The record's class number for the scheme, in its usual form, and the tag
+// it came from. kNotFound when the record has none; kInvalidArgument when
+// the field holds something that is not a class of the scheme.
+cutter::Status RecordClass(const marc::Record& record, callnumber::Scheme scheme, marc::Charset charset,
+                           marc::TextDecoder& decoder, std::string& classPart);
+
+// The year of publication: the first four digits of 264 $c (a publication
+// statement first), else of 260 $c, else 008/07-10; nothing when none is
+// there.
+std::optional<std::string> RecordDate(const marc::Record& record);
+
+// Work marks of one run: the first letter of the title's first filing word,
+// grown by letters (g, gr, gra) where the same author already has that mark
+// for another title in the same class. The same title gets the same mark.
+class WorkMarks {
+ public:
+  // The mark for a title (UTF-8) under an author mark in a class; empty when
+  // the title has no letter. taken is set when every mark the title could
+  // have is another title's (the longest is given).
+  std::string Assign(const std::string& classPart, const std::string& authorMark, const std::string& title,
+                     bool& taken);
+
+ private:
+  // class and author mark -> work mark -> the title's filing letters
+  std::map<std::string, std::map<std::string, std::string>> marks_;
+};
+
+// Puts the call number together. cutter: the table's Cutter (".S23") or
+// author mark ("S355"); workMark and date may be empty.
+ComposedCallNumber Compose(callnumber::Scheme scheme, const std::string& classPart, const std::string& cutter,
+                           const std::string& workMark, const std::string& date);
+
+}  // namespace shelfkey::catalog

@@ -1,0 +1,117 @@
+#include "catalog/call_number_composer.h"
+
+#include "shelfkey/filing_key.h"
+#include "text/engine_text.h"
+
+namespace shelfkey::catalog {
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::optional<std::string> FirstYear(std::string_view text) {
+  for (std::size_t i = 0; i + 4 <= text.size(); ++i) {
+    if (IsDigit(text[i]) && IsDigit(text[i + 1]) && IsDigit(text[i + 2]) && IsDigit(text[i + 3]) &&
+        (i == 0 || !IsDigit(text[i - 1])) && (i + 4 == text.size() || !IsDigit(text[i + 4]))) {
+      return std::string(text.substr(i, 4));
+    }
+  }
+  return std::nullopt;
+}
+
+// The title's filing letters in small letters: what work marks are made of.
+std::string FilingLetters(const std::string& title) {
+  FilingKey key;
+  bool fileable = false;
+  MakeFilingKey(cutter::text::ToEngineBytes(title).bytes.c_str(), key, fileable);
+  std::string letters;
+  if (!fileable) return letters;
+  for (const char* c = key; *c != '\0'; ++c) {
+    if (*c >= 'A' && *c <= 'Z') letters += static_cast<char>(*c - 'A' + 'a');
+  }
+  return letters;
+}
+
+}  // namespace
+
+cutter::Status RecordClass(const marc::Record& record, callnumber::Scheme scheme, marc::Charset charset,
+                           marc::TextDecoder& decoder, std::string& classPart) {
+  const bool lc = scheme == callnumber::Scheme::kLc;
+  for (const char* tag : lc ? std::initializer_list<const char*>{"050", "090"}
+                            : std::initializer_list<const char*>{"082", "092"}) {
+    const marc::Field* field = record.Find(tag);
+    if (field == nullptr) continue;
+    const auto raw = field->Subfield('a');
+    if (!raw) continue;
+    std::size_t invalid = 0;
+    const std::string text = decoder.ToUtf8(*raw, charset, invalid);
+    callnumber::CallNumber number;
+    if (cutter::Status read = callnumber::Parse(text, scheme, number); !read.ok()) {
+      return cutter::Status::InvalidArgument(std::string(tag) + " $a '" + text + "' is no " +
+                                             (lc ? "LC" : "Dewey") + " class number: " + read.message());
+    }
+    if (!lc) number.elements.clear();  // 082 $a is the class alone
+    classPart = callnumber::Format(number);
+    return cutter::Status::Ok();
+  }
+  return cutter::Status::NotFound(lc ? "the record has no 050 or 090 $a to take the class from"
+                                     : "the record has no 082 or 092 $a to take the class from");
+}
+
+std::optional<std::string> RecordDate(const marc::Record& record) {
+  // A publication statement (264 second indicator 1) first, then any 264, then 260.
+  for (int pass = 0; pass < 3; ++pass) {
+    for (const marc::Field& f : record.fields) {
+      const bool wanted = pass == 0 ? f.Is("264") && f.Indicator(1) == '1' : pass == 1 ? f.Is("264") : f.Is("260");
+      if (!wanted) continue;
+      if (const auto c = f.Subfield('c')) {
+        if (auto year = FirstYear(*c)) return year;
+      }
+    }
+  }
+  if (const marc::Field* fixed = record.Find("008"); fixed != nullptr && fixed->data.size() >= 11) {
+    const std::string_view year = fixed->data.substr(7, 4);
+    if (IsDigit(year[0]) && IsDigit(year[1]) && IsDigit(year[2]) && IsDigit(year[3])) return std::string(year);
+  }
+  return std::nullopt;
+}
+
+std::string WorkMarks::Assign(const std::string& classPart, const std::string& authorMark, const std::string& title,
+                              bool& taken) {
+  taken = false;
+  const std::string letters = FilingLetters(title);
+  if (letters.empty()) return {};
+  std::map<std::string, std::string>& used = marks_[classPart + "\t" + authorMark];
+  for (std::size_t n = 1; n <= letters.size(); ++n) {
+    const std::string mark = letters.substr(0, n);
+    auto it = used.find(mark);
+    if (it == used.end()) {
+      used.emplace(mark, letters);
+      return mark;
+    }
+    if (it->second == letters) return mark;  // the same title: the same mark
+  }
+  taken = true;
+  return letters;
+}
+
+ComposedCallNumber Compose(callnumber::Scheme scheme, const std::string& classPart, const std::string& cutter,
+                           const std::string& workMark, const std::string& date) {
+  ComposedCallNumber out;
+  out.classPart = classPart;
+  std::string mark = cutter + workMark;
+  if (scheme == callnumber::Scheme::kLc) {
+    // The author's Cutter is the class's second Cutter where the class has
+    // one already (a topical Cutter), written without its full stop.
+    callnumber::CallNumber cls;
+    if (callnumber::Parse(classPart, scheme, cls).ok() && cls.FirstCutter() && !mark.empty() && mark[0] == '.') {
+      mark.erase(0, 1);
+    }
+  }
+  out.itemPart = date.empty() ? mark : mark + " " + date;
+  callnumber::CallNumber whole;
+  const std::string text = classPart + " " + out.itemPart;
+  out.whole = callnumber::Parse(text, scheme, whole).ok() ? callnumber::Format(whole) : text;
+  return out;
+}
+
+}  // namespace shelfkey::catalog
