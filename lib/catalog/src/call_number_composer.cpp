@@ -36,8 +36,9 @@ std::string FilingLetters(const std::string& title) {
 cutter::Status RecordClass(const marc::Record& record, callnumber::Scheme scheme, marc::Charset charset,
                            marc::TextDecoder& decoder, std::string& classPart) {
   const bool lc = scheme == callnumber::Scheme::kLc;
-  for (const char* tag : lc ? std::initializer_list<const char*>{"050", "090"}
-                            : std::initializer_list<const char*>{"082", "092"}) {
+  static constexpr const char* kLcFields[] = {"050", "090"};
+  static constexpr const char* kDeweyFields[] = {"082", "092"};
+  for (const char* tag : lc ? kLcFields : kDeweyFields) {
     const marc::Field* field = record.Find(tag);
     if (field == nullptr) continue;
     const auto raw = field->Subfield('a');
