@@ -330,4 +330,23 @@ std::unique_ptr<RecordStream> OpenMarcJson(std::FILE* stream, std::string_view s
   return std::make_unique<MarcJsonStream>(stream, start, forced);
 }
 
+Format DetectFormat(std::string_view start) {
+  const std::size_t first = start.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
+  const char lead = first == std::string_view::npos ? '\0' : start[first];
+  return lead == '<' ? Format::kMarcXml : lead == '{' || lead == '[' ? Format::kMarcJson : Format::kIso2709;
+}
+
+std::unique_ptr<RecordStream> OpenRecords(Format format, std::FILE* stream, std::string_view start,
+                                          std::optional<Charset> forced) {
+  switch (format) {
+    case Format::kMarcXml:
+      return OpenMarcXml(stream, start, forced);
+    case Format::kMarcJson:
+      return OpenMarcJson(stream, start, forced);
+    case Format::kIso2709:
+      break;
+  }
+  return OpenIso2709(stream, start, forced);
+}
+
 }  // namespace shelfkey::marc

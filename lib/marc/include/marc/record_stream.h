@@ -51,6 +51,13 @@ class RecordStream {
   }
 };
 
+// The formats, told from a file's first bytes (after white space and a byte
+// order mark): "<" MARCXML, "{" or "[" MARC-in-JSON, anything else ISO 2709.
+enum class Format { kIso2709, kMarcXml, kMarcJson };
+Format DetectFormat(std::string_view start);
+std::unique_ptr<RecordStream> OpenRecords(Format format, std::FILE* stream, std::string_view start,
+                                          std::optional<Charset> forced);
+
 // start: the bytes already read from the stream, which come first. forced:
 // the character set of every record, whatever the records say.
 std::unique_ptr<RecordStream> OpenIso2709(std::FILE* stream, std::string_view start,

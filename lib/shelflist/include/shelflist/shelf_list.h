@@ -1,0 +1,99 @@
+// A library's shelf list: its call numbers in shelf order, each with the
+// heading and title of its work, as the fitting of a new call number sees
+// it. A store (SQLite), a MARC or text file read at once, a catalogue
+// reached over the network: each answers the same three questions.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/status.h"
+#include "callnumber/call_number.h"
+
+namespace shelfkey::shelflist {
+
+struct ShelfEntry {
+  std::string callNumber;  // in its usual form
+  std::string sortKey;     // callnumber::SortKey
+  callnumber::Scheme scheme = callnumber::Scheme::kLc;
+  // The part before the author's Cutter or mark: 050 $a, or in a call number
+  // read whole everything before its last Cutter (QA76.73.J38 of
+  // QA76.73.J38 S55 2010).
+  std::string classPart;
+  std::string cutter;  // that Cutter or author mark, as written
+  std::string heading, headingKey, title;
+};
+
+// The filing form that headings and titles are matched by: LC's, as
+// written (capitals, digits, single spaces).
+std::string MatchKey(std::string_view utf8);
+
+// An entry from a call number and what it is the call number of. classPart
+// may be given (050 $a); else it is everything before the last Cutter.
+// kInvalidArgument when the text is no call number of the scheme.
+cutter::Status MakeEntry(std::string_view callNumber, callnumber::Scheme scheme, std::string_view heading,
+                         std::string_view title, ShelfEntry& out, std::optional<std::string_view> classPart = {});
+
+// The stretch of keys that the call numbers of one class take: from the
+// class's own key (itself included) up to the first key that is no longer
+// that class.
+struct KeyRange {
+  std::string low, high;
+  bool Holds(std::string_view key) const { return key >= low && key < high; }
+};
+
+// The range of a class ("QA76.73", "QA76.73.J38", "823.7"), with the class
+// in its usual form. kInvalidArgument when it is no class of the scheme.
+cutter::Status ClassRange(std::string_view classText, callnumber::Scheme scheme, KeyRange& range,
+                          std::string& classPart);
+
+class ShelfList {
+ public:
+  virtual ~ShelfList() = default;
+  // The entry with the greatest key below key, within range; none when there is none.
+  virtual cutter::Status Before(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) = 0;
+  // The entry with the least key at or above key, within range.
+  virtual cutter::Status AtOrAfter(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) = 0;
+  // The entries of a heading (by its match key) within range, in shelf order.
+  virtual cutter::Status ByHeading(std::string_view headingKey, const KeyRange& range,
+                                   std::vector<ShelfEntry>& out) = 0;
+};
+
+// A shelf list held in memory: a file read at once, the records of a run,
+// what a catalogue gave.
+class MemoryShelfList : public ShelfList {
+ public:
+  void Add(ShelfEntry entry);
+  std::size_t size() const { return entries_.size(); }
+  // In shelf order, equal call numbers in the order added.
+  const std::multimap<std::string, ShelfEntry>& Entries() const { return entries_; }
+
+  cutter::Status Before(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) override;
+  cutter::Status AtOrAfter(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) override;
+  cutter::Status ByHeading(std::string_view headingKey, const KeyRange& range, std::vector<ShelfEntry>& out) override;
+
+ private:
+  std::multimap<std::string, ShelfEntry> entries_;  // by key
+};
+
+// Two shelf lists seen as one: the library's, and the numbers that a run
+// has given out so far, so that two new books by one author get
+// neighbouring numbers and never the same one.
+class CombinedShelfList : public ShelfList {
+ public:
+  CombinedShelfList(ShelfList& first, ShelfList& second) : first_(first), second_(second) {}
+
+  cutter::Status Before(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) override;
+  cutter::Status AtOrAfter(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) override;
+  cutter::Status ByHeading(std::string_view headingKey, const KeyRange& range, std::vector<ShelfEntry>& out) override;
+
+ private:
+  ShelfList& first_;
+  ShelfList& second_;
+};
+
+}  // namespace shelfkey::shelflist

@@ -1,0 +1,55 @@
+// Where a shelf list's entries come from: MARC records (ISO 2709, MARCXML,
+// MARC-in-JSON) and text files, read a record or a line at a time.
+//
+// MARC: the first of 852 $h $i (holdings), 952 $o (Koha items), 090 $a $b,
+// 092 $a $b, 050 $a $b, or the field named; every occurrence of it, each
+// with the record's heading (1XX, else the title) and title (245 $a).
+// Text: a call number a line, or CALLNO<TAB>HEADING<TAB>TITLE.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/files.h"
+#include "base/status.h"
+#include "callnumber/call_number.h"
+#include "shelflist/shelf_list.h"
+
+namespace shelfkey::shelflist {
+
+struct SourceOptions {
+  std::optional<std::string> field;             // 050, 090, 082, 092, 852, 952
+  std::optional<callnumber::Scheme> scheme;     // else each call number's own
+};
+
+// Why a record or line gave no entry: its number (from 1) and the reason.
+struct Skipped {
+  std::uint64_t where = 0;
+  std::string reason;
+};
+
+class EntryReader {
+ public:
+  virtual ~EntryReader() = default;
+  // The entries of the next record or line (none when it is skipped, with
+  // the reason in skipped); false at the end or when a read failed.
+  virtual bool Next(std::vector<ShelfEntry>& out, std::optional<Skipped>& skipped) = 0;
+  // Why the last read failed, or Ok.
+  virtual cutter::Status Error() const = 0;
+  // "record" or "line": what Skipped::where counts.
+  virtual const char* Unit() const = 0;
+};
+
+// Opens a file ("-": stream) and tells MARC from text by its first bytes.
+cutter::Status OpenEntries(const std::string& name, std::FILE* stream, const SourceOptions& options,
+                           std::unique_ptr<EntryReader>& out);
+
+// Every entry of a file at once, into a shelf list held in memory.
+cutter::Status ReadShelfList(const std::string& name, std::FILE* stream, const SourceOptions& options,
+                             MemoryShelfList& out, std::vector<Skipped>* skipped = nullptr);
+
+}  // namespace shelfkey::shelflist

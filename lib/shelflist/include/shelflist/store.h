@@ -1,0 +1,71 @@
+// The shelf-list store: an SQLite file with one row per call number (its
+// scheme, class, shelf-order key, Cutter, heading as written and as it
+// files, title), an index on the key for the neighbours of a call number and
+// one on the heading for an author's works in a class.
+//
+// A file that is not a store of ours, a store of a newer format, or a
+// damaged one is reported and never changed. Entries go in by batches, each
+// one transaction: a run killed in the middle of one leaves the store as it
+// was before that batch.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "base/status.h"
+#include "shelflist/shelf_list.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace shelfkey::shelflist {
+
+class Store : public ShelfList {
+ public:
+  enum class Mode {
+    kRead,   // the store must exist; nothing is written
+    kWrite,  // made if it does not exist (or is an empty file); checked whole before anything is written
+  };
+
+  // The format this version writes; it reads no newer one.
+  static constexpr int kFormat = 1;
+
+  static cutter::Status Open(const std::string& path, Mode mode, std::unique_ptr<Store>& out);
+  ~Store() override;
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  // Adds entries in one transaction: all of them, or none. An entry that the
+  // store holds already (the same call number, heading and title) is left
+  // out and counted in kept.
+  cutter::Status Add(std::span<const ShelfEntry> entries, std::uint64_t& added, std::uint64_t& kept);
+
+  // Every entry within range (all of them without one), in shelf order;
+  // each returns false to stop.
+  cutter::Status ForEach(const std::optional<KeyRange>& range, const std::function<bool(const ShelfEntry&)>& each);
+  cutter::Status Count(std::uint64_t& out);
+
+  // ShelfList
+  cutter::Status Before(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) override;
+  cutter::Status AtOrAfter(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) override;
+  cutter::Status ByHeading(std::string_view headingKey, const KeyRange& range, std::vector<ShelfEntry>& out) override;
+
+ private:
+  Store(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+  cutter::Status Prepare();
+  cutter::Status Failure(const std::string& doing) const;
+  cutter::Status One(sqlite3_stmt* statement, std::optional<ShelfEntry>& out);
+
+  sqlite3* db_;
+  std::string path_;
+  sqlite3_stmt* before_ = nullptr;
+  sqlite3_stmt* atOrAfter_ = nullptr;
+  sqlite3_stmt* byHeading_ = nullptr;
+  sqlite3_stmt* insert_ = nullptr;
+};
+
+}  // namespace shelfkey::shelflist

@@ -1,0 +1,120 @@
+#include "shelflist/shelf_list.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "shelfkey/lc_cutter.h"
+#include "text/engine_text.h"
+
+namespace shelfkey::shelflist {
+
+std::string MatchKey(std::string_view utf8) {
+  return lc::FilingForm(cutter::text::ToEngineBytes(utf8).bytes.c_str());
+}
+
+cutter::Status MakeEntry(std::string_view callNumber, callnumber::Scheme scheme, std::string_view heading,
+                         std::string_view title, ShelfEntry& out, std::optional<std::string_view> classPart) {
+  callnumber::CallNumber number;
+  if (cutter::Status read = callnumber::Parse(callNumber, scheme, number); !read.ok()) return read;
+  out.scheme = scheme;
+  out.callNumber = callnumber::Format(number);
+  out.sortKey = callnumber::SortKey(number);
+  // The author's Cutter: the first after the given class, else the last.
+  std::size_t classElements = number.elements.size();
+  std::optional<std::size_t> cutter;
+  if (classPart) {
+    callnumber::CallNumber cls;
+    if (callnumber::Parse(*classPart, scheme, cls).ok()) {
+      classElements = cls.elements.size();
+      for (std::size_t i = classElements; i < number.elements.size() && !cutter; ++i) {
+        if (number.elements[i].kind == callnumber::Element::Kind::kCutter) cutter = i;
+      }
+    }
+  } else {
+    for (std::size_t i = 0; i < number.elements.size(); ++i) {
+      if (number.elements[i].kind == callnumber::Element::Kind::kCutter) cutter = i;
+    }
+    classElements = cutter.value_or(number.elements.size());
+  }
+  out.cutter = cutter ? number.elements[*cutter].text : std::string();
+  callnumber::CallNumber cls = number;
+  cls.elements.resize(std::min(classElements, number.elements.size()));
+  out.classPart = callnumber::Format(cls);
+  out.heading.assign(heading);
+  out.headingKey = MatchKey(heading);
+  out.title.assign(title);
+  return cutter::Status::Ok();
+}
+
+cutter::Status ClassRange(std::string_view classText, callnumber::Scheme scheme, KeyRange& range,
+                          std::string& classPart) {
+  callnumber::CallNumber cls;
+  if (cutter::Status read = callnumber::Parse(classText, scheme, cls); !read.ok()) return read;
+  classPart = callnumber::Format(cls);
+  range.low = callnumber::SortKey(cls);
+  // Keys of the class are its own key, or its key and a space and more: all
+  // below its key and "!", the byte after the space.
+  range.high = range.low + "!";
+  return cutter::Status::Ok();
+}
+
+void MemoryShelfList::Add(ShelfEntry entry) {
+  std::string key = entry.sortKey;
+  entries_.emplace(std::move(key), std::move(entry));  // after the equal ones
+}
+
+cutter::Status MemoryShelfList::Before(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) {
+  out.reset();
+  auto at = entries_.lower_bound(std::string(key));
+  if (at != entries_.begin() && range.Holds(std::prev(at)->first)) out = std::prev(at)->second;
+  return cutter::Status::Ok();
+}
+
+cutter::Status MemoryShelfList::AtOrAfter(std::string_view key, const KeyRange& range,
+                                          std::optional<ShelfEntry>& out) {
+  out.reset();
+  auto at = entries_.lower_bound(std::string(key));
+  if (at != entries_.end() && range.Holds(at->first)) out = at->second;
+  return cutter::Status::Ok();
+}
+
+cutter::Status MemoryShelfList::ByHeading(std::string_view headingKey, const KeyRange& range,
+                                          std::vector<ShelfEntry>& out) {
+  out.clear();
+  for (auto at = entries_.lower_bound(range.low); at != entries_.end() && range.Holds(at->first); ++at) {
+    if (at->second.headingKey == headingKey) out.push_back(at->second);
+  }
+  return cutter::Status::Ok();
+}
+
+cutter::Status CombinedShelfList::Before(std::string_view key, const KeyRange& range,
+                                         std::optional<ShelfEntry>& out) {
+  std::optional<ShelfEntry> a, b;
+  if (cutter::Status s = first_.Before(key, range, a); !s.ok()) return s;
+  if (cutter::Status s = second_.Before(key, range, b); !s.ok()) return s;
+  out = !a ? std::move(b) : !b ? std::move(a) : (b->sortKey > a->sortKey ? std::move(b) : std::move(a));
+  return cutter::Status::Ok();
+}
+
+cutter::Status CombinedShelfList::AtOrAfter(std::string_view key, const KeyRange& range,
+                                            std::optional<ShelfEntry>& out) {
+  std::optional<ShelfEntry> a, b;
+  if (cutter::Status s = first_.AtOrAfter(key, range, a); !s.ok()) return s;
+  if (cutter::Status s = second_.AtOrAfter(key, range, b); !s.ok()) return s;
+  out = !a ? std::move(b) : !b ? std::move(a) : (b->sortKey < a->sortKey ? std::move(b) : std::move(a));
+  return cutter::Status::Ok();
+}
+
+cutter::Status CombinedShelfList::ByHeading(std::string_view headingKey, const KeyRange& range,
+                                            std::vector<ShelfEntry>& out) {
+  std::vector<ShelfEntry> a, b;
+  if (cutter::Status s = first_.ByHeading(headingKey, range, a); !s.ok()) return s;
+  if (cutter::Status s = second_.ByHeading(headingKey, range, b); !s.ok()) return s;
+  out.clear();
+  std::merge(std::make_move_iterator(a.begin()), std::make_move_iterator(a.end()), std::make_move_iterator(b.begin()),
+             std::make_move_iterator(b.end()), std::back_inserter(out),
+             [](const ShelfEntry& x, const ShelfEntry& y) { return x.sortKey < y.sortKey; });
+  return cutter::Status::Ok();
+}
+
+}  // namespace shelfkey::shelflist

@@ -1,0 +1,256 @@
+#include "shelflist/sources.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "marc/charset.h"
+#include "marc/heading.h"
+#include "marc/record_stream.h"
+
+namespace shelfkey::shelflist {
+namespace {
+
+// Lines of a stream, a block at a time, after the bytes already read;
+// without their line ends ("\n", "\r\n").
+class BlockLines {
+ public:
+  BlockLines(std::FILE* file, std::string start) : file_(file), buffer_(std::move(start)) {}
+
+  bool Next(std::string_view& line) {
+    for (;;) {
+      const std::size_t end = buffer_.find('\n', pos_);
+      if (end != std::string::npos || eof_) {
+        if (end == std::string::npos && pos_ >= buffer_.size()) return false;
+        const std::size_t stop = end == std::string::npos ? buffer_.size() : end;
+        line = std::string_view(buffer_).substr(pos_, stop - pos_);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        pos_ = stop + 1;
+        return true;
+      }
+      buffer_.erase(0, pos_);
+      pos_ = 0;
+      char block[65536];
+      const std::size_t got = std::fread(block, 1, sizeof block, file_);
+      if (got == 0) {
+        if (std::ferror(file_)) error_ = errno != 0 ? errno : EIO;
+        eof_ = true;
+      }
+      buffer_.append(block, got);
+    }
+  }
+  int Error() const { return error_; }
+
+ private:
+  std::FILE* file_;
+  std::string buffer_;
+  std::size_t pos_ = 0;
+  bool eof_ = false;
+  int error_ = 0;
+};
+
+// Where a field's call number is: the class subfield, and the rest.
+struct CallNumberField {
+  const char* tag;
+  char classCode;
+  char itemCode;  // 0: the class subfield holds it whole
+};
+constexpr CallNumberField kFields[] = {
+    {"852", 'h', 'i'}, {"952", 'o', 0}, {"090", 'a', 'b'}, {"092", 'a', 'b'}, {"050", 'a', 'b'}, {"082", 'a', 'b'},
+};
+// Tried in this order unless a field is named; 082 holds a class alone, so
+// only when it is named.
+constexpr std::size_t kDefaultFields = 5;
+
+std::string Trim(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+cutter::Status Entry(const std::string& text, const std::optional<std::string>& classPart,
+                     const SourceOptions& options, const std::string& heading, const std::string& title,
+                     ShelfEntry& out) {
+  const std::optional<callnumber::Scheme> scheme = options.scheme ? options.scheme : callnumber::DetectScheme(text);
+  if (!scheme) return cutter::Status::InvalidArgument("'" + text + "' is no call number");
+  if (cutter::Status made = MakeEntry(text, *scheme, heading, title, out,
+                                      classPart ? std::optional<std::string_view>(*classPart) : std::nullopt);
+      !made.ok()) {
+    return cutter::Status::InvalidArgument("'" + text + "' is no call number: " + made.message());
+  }
+  return cutter::Status::Ok();
+}
+
+class MarcEntries final : public EntryReader {
+ public:
+  MarcEntries(std::unique_ptr<marc::RecordStream> records, SourceOptions options)
+      : records_(std::move(records)), options_(std::move(options)) {}
+
+  bool Next(std::vector<ShelfEntry>& out, std::optional<Skipped>& skipped) override {
+    out.clear();
+    skipped.reset();
+    marc::StreamRecord r;
+    if (!records_->Next(r)) return false;
+    ++number_;
+    if (r.record == nullptr) {
+      skipped = Skipped{number_, "the record cannot be read: " + r.problem};
+      return true;
+    }
+    const marc::Heading heading = marc::ChooseHeading(*r.record, r.charset, decoder_);
+    const CallNumberField* field = nullptr;
+    for (std::size_t i = 0; i < std::size(kFields); ++i) {
+      const CallNumberField& f = kFields[i];
+      if (options_.field ? *options_.field != f.tag : i >= kDefaultFields) continue;
+      if (r.record->Find(f.tag) != nullptr) {
+        field = &f;
+        break;
+      }
+    }
+    if (field == nullptr) {
+      skipped = Skipped{number_, options_.field ? "the record has no " + *options_.field
+                                                : std::string("the record has no call number (852, 952, 090, 092, 050)")};
+      return true;
+    }
+    std::string why;
+    for (const marc::Field& f : r.record->fields) {
+      if (f.tag != field->tag) continue;
+      const auto cls = f.Subfield(field->classCode);
+      if (!cls) continue;
+      std::size_t invalid = 0;
+      const std::string classText = Trim(decoder_.ToUtf8(*cls, r.charset, invalid));
+      std::string text = classText;
+      std::optional<std::string> classPart;
+      if (field->itemCode != 0) {
+        classPart = classText;
+        if (const auto item = f.Subfield(field->itemCode)) text += " " + Trim(decoder_.ToUtf8(*item, r.charset, invalid));
+      }
+      ShelfEntry e;
+      if (cutter::Status made = Entry(text, classPart, options_, heading.text, heading.title, e); !made.ok()) {
+        why = std::string(field->tag) + " " + made.message();
+        continue;
+      }
+      out.push_back(std::move(e));
+    }
+    if (out.empty()) {
+      skipped = Skipped{number_, why.empty() ? std::string(field->tag) + " has no call number in it" : why};
+    }
+    return true;
+  }
+
+  cutter::Status Error() const override {
+    if (records_->Error() == 0) return cutter::Status::Ok();
+    return cutter::Status::IoError(std::string("cannot read the records: ") + std::strerror(records_->Error()))
+        .WithSystemError(records_->Error());
+  }
+  const char* Unit() const override { return "record"; }
+
+ private:
+  std::unique_ptr<marc::RecordStream> records_;
+  SourceOptions options_;
+  marc::TextDecoder decoder_;
+  std::uint64_t number_ = 0;
+};
+
+class TextEntries final : public EntryReader {
+ public:
+  TextEntries(std::FILE* file, std::string start, SourceOptions options)
+      : lines_(file, std::move(start)), options_(std::move(options)) {}
+
+  bool Next(std::vector<ShelfEntry>& out, std::optional<Skipped>& skipped) override {
+    out.clear();
+    skipped.reset();
+    std::string_view line;
+    while (lines_.Next(line)) {
+      ++number_;
+      const std::size_t tab = line.find('\t');
+      const std::string text = Trim(line.substr(0, tab));
+      if (text.empty() && tab == std::string_view::npos) continue;  // a blank line
+      std::string heading, title;
+      if (tab != std::string_view::npos) {
+        const std::string_view rest = line.substr(tab + 1);
+        const std::size_t second = rest.find('\t');
+        heading = Trim(rest.substr(0, second));
+        if (second != std::string_view::npos) title = Trim(rest.substr(second + 1));
+      }
+      ShelfEntry e;
+      if (cutter::Status made = Entry(text, std::nullopt, options_, heading, title, e); !made.ok()) {
+        skipped = Skipped{number_, made.message()};
+      } else {
+        out.push_back(std::move(e));
+      }
+      return true;
+    }
+    return false;
+  }
+
+  cutter::Status Error() const override {
+    if (lines_.Error() == 0) return cutter::Status::Ok();
+    return cutter::Status::IoError(std::string("cannot read the lines: ") + std::strerror(lines_.Error()))
+        .WithSystemError(lines_.Error());
+  }
+  const char* Unit() const override { return "line"; }
+
+ private:
+  BlockLines lines_;
+  SourceOptions options_;
+  std::uint64_t number_ = 0;
+};
+
+// An input that an EntryReader owns along with what it reads.
+template <class Reader>
+class Owning final : public EntryReader {
+ public:
+  Owning(cutter::files::InputFile file, std::unique_ptr<EntryReader> reader)
+      : file_(std::move(file)), reader_(std::move(reader)) {}
+  bool Next(std::vector<ShelfEntry>& out, std::optional<Skipped>& skipped) override {
+    return reader_->Next(out, skipped);
+  }
+  cutter::Status Error() const override { return reader_->Error(); }
+  const char* Unit() const override { return reader_->Unit(); }
+
+ private:
+  cutter::files::InputFile file_;
+  std::unique_ptr<EntryReader> reader_;
+};
+
+}  // namespace
+
+cutter::Status OpenEntries(const std::string& name, std::FILE* stream, const SourceOptions& options,
+                           std::unique_ptr<EntryReader>& out) {
+  cutter::files::InputFile file;
+  if (cutter::Status opened = file.Open(name, stream); !opened.ok()) return opened;
+  std::string start(4096, '\0');
+  start.resize(std::fread(start.data(), 1, start.size(), file.get()));
+  if (std::ferror(file.get())) {
+    const int error = errno != 0 ? errno : EIO;
+    return cutter::Status::IoError("cannot read '" + name + "': " + std::strerror(error)).WithSystemError(error);
+  }
+  // MARC: ISO 2709 has its terminators among its first bytes; MARCXML and
+  // MARC-in-JSON say what they are at once. Anything else is text.
+  const marc::Format format = marc::DetectFormat(start);
+  const bool isMarc = format != marc::Format::kIso2709 ||
+                      start.find_first_of(std::string_view("\x1D\x1E", 2)) != std::string::npos;
+  std::unique_ptr<EntryReader> reader;
+  if (isMarc) {
+    reader = std::make_unique<MarcEntries>(marc::OpenRecords(format, file.get(), start, std::nullopt), options);
+  } else {
+    reader = std::make_unique<TextEntries>(file.get(), std::move(start), options);
+  }
+  out = std::make_unique<Owning<EntryReader>>(std::move(file), std::move(reader));
+  return cutter::Status::Ok();
+}
+
+cutter::Status ReadShelfList(const std::string& name, std::FILE* stream, const SourceOptions& options,
+                             MemoryShelfList& out, std::vector<Skipped>* skipped) {
+  std::unique_ptr<EntryReader> reader;
+  if (cutter::Status opened = OpenEntries(name, stream, options, reader); !opened.ok()) return opened;
+  std::vector<ShelfEntry> entries;
+  std::optional<Skipped> why;
+  while (reader->Next(entries, why)) {
+    for (ShelfEntry& e : entries) out.Add(std::move(e));
+    if (why && skipped != nullptr) skipped->push_back(*why);
+  }
+  return reader->Error();
+}
+
+}  // namespace shelfkey::shelflist

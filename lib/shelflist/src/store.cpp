@@ -1,0 +1,300 @@
+#include "shelflist/store.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace shelfkey::shelflist {
+namespace {
+
+// "SHLF": what marks an SQLite file as a store of ours.
+constexpr int kApplicationId = 1397247046;
+
+constexpr char kSchema[] =
+    "CREATE TABLE entries ("
+    "  id INTEGER PRIMARY KEY,"
+    "  scheme TEXT NOT NULL,"       // lc or dewey
+    "  class TEXT NOT NULL,"        // the part before the author's Cutter
+    "  sort_key TEXT NOT NULL,"     // shelf order, byte by byte
+    "  call_number TEXT NOT NULL,"
+    "  cutter TEXT NOT NULL,"       // the author's Cutter or author mark
+    "  heading TEXT NOT NULL,"      // as written
+    "  heading_key TEXT NOT NULL,"  // as it files
+    "  title TEXT NOT NULL);"
+    // The neighbours of a key; and each call number of a work once.
+    "CREATE UNIQUE INDEX entries_shelf ON entries (sort_key, heading_key, title);"
+    // An author's works in a class.
+    "CREATE INDEX entries_heading ON entries (heading_key, sort_key);";
+
+constexpr char kColumns[] = "scheme, class, sort_key, call_number, cutter, heading, heading_key, title";
+
+std::string Shown(const std::string& path) { return "'" + path + "'"; }
+
+std::string Text(sqlite3_stmt* statement, int column) {
+  const unsigned char* text = sqlite3_column_text(statement, column);
+  return text != nullptr ? std::string(reinterpret_cast<const char*>(text),
+                                       static_cast<std::size_t>(sqlite3_column_bytes(statement, column)))
+                         : std::string();
+}
+
+void Row(sqlite3_stmt* statement, ShelfEntry& e) {
+  e.scheme = Text(statement, 0) == "dewey" ? callnumber::Scheme::kDewey : callnumber::Scheme::kLc;
+  e.classPart = Text(statement, 1);
+  e.sortKey = Text(statement, 2);
+  e.callNumber = Text(statement, 3);
+  e.cutter = Text(statement, 4);
+  e.heading = Text(statement, 5);
+  e.headingKey = Text(statement, 6);
+  e.title = Text(statement, 7);
+}
+
+void Bind(sqlite3_stmt* statement, int at, std::string_view text) {
+  sqlite3_bind_text(statement, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+// A statement made and finalised with its scope.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr); }
+  ~Statement() { sqlite3_finalize(statement_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  sqlite3_stmt* get() const { return statement_; }
+
+ private:
+  sqlite3_stmt* statement_ = nullptr;
+};
+
+}  // namespace
+
+cutter::Status Store::Open(const std::string& path, Mode mode, std::unique_ptr<Store>& out) {
+  out.reset();
+  struct stat st {};
+  const bool exists = ::stat(path.c_str(), &st) == 0;
+  if (!exists && mode == Mode::kRead) {
+    return cutter::Status::NotFound("cannot open the shelf list " + Shown(path) + ": " + std::strerror(ENOENT));
+  }
+  if (exists && !S_ISREG(st.st_mode)) {
+    return cutter::Status::NotFound(Shown(path) + " is not a file: it cannot be a shelf list");
+  }
+  const int flags = mode == Mode::kRead ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    const std::string why = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
+    sqlite3_close(db);
+    return mode == Mode::kRead ? cutter::Status::NotFound("cannot open the shelf list " + Shown(path) + ": " + why)
+                               : cutter::Status::CantCreate("cannot open or make the shelf list " + Shown(path) +
+                                                            ": " + why);
+  }
+  std::unique_ptr<Store> store(new Store(db, path));
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, 5000);  // another run that writes the store: wait for it a while
+
+  // What the file is, before anything is written to it.
+  int applicationId = 0, format = 0, tables = 0;
+  {
+    Statement id(db, "PRAGMA application_id");
+    const int step = sqlite3_step(id.get());
+    if (step != SQLITE_ROW) {
+      const int code = sqlite3_extended_errcode(db) & 0xFF;
+      if (code == SQLITE_NOTADB) {
+        return cutter::Status::Damaged(Shown(path) + " is not a shelf list (it is no SQLite database): it is left "
+                                                     "as it is");
+      }
+      return store->Failure("reading");
+    }
+    applicationId = sqlite3_column_int(id.get(), 0);
+    Statement version(db, "PRAGMA user_version");
+    if (sqlite3_step(version.get()) != SQLITE_ROW) return store->Failure("reading");
+    format = sqlite3_column_int(version.get(), 0);
+    Statement schema(db, "SELECT count(*) FROM sqlite_schema");
+    if (sqlite3_step(schema.get()) != SQLITE_ROW) return store->Failure("reading");
+    tables = sqlite3_column_int(schema.get(), 0);
+  }
+  const bool empty = applicationId == 0 && tables == 0;
+  if (empty && mode == Mode::kRead) {
+    return cutter::Status::Damaged(Shown(path) + " is not a shelf list (it is empty)");
+  }
+  if (!empty && applicationId != kApplicationId) {
+    return cutter::Status::Damaged(Shown(path) + " is not a shelf list (it is another SQLite database): it is left "
+                                                 "as it is");
+  }
+  if (!empty && format > kFormat) {
+    return cutter::Status::Unsupported(Shown(path) + " is a shelf list of a newer format (" + std::to_string(format) +
+                                       "); this version reads format " + std::to_string(kFormat) +
+                                       " and leaves it as it is");
+  }
+  if (mode == Mode::kWrite && !empty) {
+    // A damaged store is never written to.
+    Statement check(db, "PRAGMA quick_check");
+    const int step = sqlite3_step(check.get());
+    if (step != SQLITE_ROW) return store->Failure("checking");
+    const std::string verdict = Text(check.get(), 0);
+    if (verdict != "ok") {
+      return cutter::Status::Damaged(Shown(path) + " is damaged (" + verdict + "): it is left as it is");
+    }
+  }
+  if (empty) {
+    const std::string make = "BEGIN IMMEDIATE;" + std::string(kSchema) + "PRAGMA application_id = " +
+                             std::to_string(kApplicationId) + "; PRAGMA user_version = " + std::to_string(kFormat) +
+                             "; COMMIT;";
+    if (sqlite3_exec(db, make.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+      cutter::Status failed = store->Failure("making");
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      return failed;
+    }
+  }
+  if (cutter::Status s = store->Prepare(); !s.ok()) return s;
+  out = std::move(store);
+  return cutter::Status::Ok();
+}
+
+Store::~Store() {
+  for (sqlite3_stmt* s : {before_, atOrAfter_, byHeading_, insert_}) sqlite3_finalize(s);
+  sqlite3_close(db_);
+}
+
+cutter::Status Store::Failure(const std::string& doing) const {
+  const int code = sqlite3_extended_errcode(db_) & 0xFF;
+  const std::string message = doing + " the shelf list " + Shown(path_) + ": " + sqlite3_errmsg(db_);
+  switch (code) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      return cutter::Status::Damaged(message);
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return cutter::Status::IoError(message);
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+      return cutter::Status::CantCreate(message);
+    default:
+      return cutter::Status::IoError(message);
+  }
+}
+
+cutter::Status Store::Prepare() {
+  const std::string columns = kColumns;
+  const std::string before = "SELECT " + columns +
+                             " FROM entries WHERE sort_key < ?1 AND sort_key >= ?2 ORDER BY sort_key DESC LIMIT 1";
+  const std::string atOrAfter = "SELECT " + columns +
+                                " FROM entries WHERE sort_key >= ?1 AND sort_key >= ?2 AND sort_key < ?3 "
+                                "ORDER BY sort_key LIMIT 1";
+  const std::string byHeading = "SELECT " + columns +
+                                " FROM entries WHERE heading_key = ?1 AND sort_key >= ?2 AND sort_key < ?3 "
+                                "ORDER BY sort_key";
+  const std::string insert = "INSERT OR IGNORE INTO entries (" + columns + ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
+  for (auto [sql, statement] : {std::pair{&before, &before_}, std::pair{&atOrAfter, &atOrAfter_},
+                                std::pair{&byHeading, &byHeading_}, std::pair{&insert, &insert_}}) {
+    if (sqlite3_prepare_v3(db_, sql->c_str(), -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr) != SQLITE_OK) {
+      return Failure("reading");
+    }
+  }
+  return cutter::Status::Ok();
+}
+
+cutter::Status Store::Add(std::span<const ShelfEntry> entries, std::uint64_t& added, std::uint64_t& kept) {
+  added = kept = 0;
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return Failure("writing");
+  for (const ShelfEntry& e : entries) {
+    sqlite3_reset(insert_);
+    Bind(insert_, 1, e.scheme == callnumber::Scheme::kDewey ? "dewey" : "lc");
+    Bind(insert_, 2, e.classPart);
+    Bind(insert_, 3, e.sortKey);
+    Bind(insert_, 4, e.callNumber);
+    Bind(insert_, 5, e.cutter);
+    Bind(insert_, 6, e.heading);
+    Bind(insert_, 7, e.headingKey);
+    Bind(insert_, 8, e.title);
+    if (sqlite3_step(insert_) != SQLITE_DONE) {
+      cutter::Status failed = Failure("writing");
+      sqlite3_reset(insert_);
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      added = kept = 0;
+      return failed;
+    }
+    if (sqlite3_changes(db_) > 0) {
+      ++added;
+    } else {
+      ++kept;
+    }
+  }
+  sqlite3_reset(insert_);
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    cutter::Status failed = Failure("writing");
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    added = kept = 0;
+    return failed;
+  }
+  return cutter::Status::Ok();
+}
+
+cutter::Status Store::One(sqlite3_stmt* statement, std::optional<ShelfEntry>& out) {
+  out.reset();
+  const int step = sqlite3_step(statement);
+  if (step == SQLITE_ROW) {
+    Row(statement, out.emplace());
+  } else if (step != SQLITE_DONE) {
+    cutter::Status failed = Failure("reading");
+    sqlite3_reset(statement);
+    return failed;
+  }
+  sqlite3_reset(statement);
+  return cutter::Status::Ok();
+}
+
+cutter::Status Store::Before(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) {
+  Bind(before_, 1, key);
+  Bind(before_, 2, range.low);
+  return One(before_, out);
+}
+
+cutter::Status Store::AtOrAfter(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) {
+  Bind(atOrAfter_, 1, key);
+  Bind(atOrAfter_, 2, range.low);
+  Bind(atOrAfter_, 3, range.high);
+  return One(atOrAfter_, out);
+}
+
+cutter::Status Store::ByHeading(std::string_view headingKey, const KeyRange& range, std::vector<ShelfEntry>& out) {
+  out.clear();
+  Bind(byHeading_, 1, headingKey);
+  Bind(byHeading_, 2, range.low);
+  Bind(byHeading_, 3, range.high);
+  int step;
+  while ((step = sqlite3_step(byHeading_)) == SQLITE_ROW) Row(byHeading_, out.emplace_back());
+  sqlite3_reset(byHeading_);
+  return step == SQLITE_DONE ? cutter::Status::Ok() : Failure("reading");
+}
+
+cutter::Status Store::ForEach(const std::optional<KeyRange>& range,
+                              const std::function<bool(const ShelfEntry&)>& each) {
+  const std::string sql = "SELECT " + std::string(kColumns) + " FROM entries" +
+                          (range ? " WHERE sort_key >= ?1 AND sort_key < ?2" : "") + " ORDER BY sort_key";
+  Statement statement(db_, sql.c_str());
+  if (statement.get() == nullptr) return Failure("reading");
+  if (range) {
+    Bind(statement.get(), 1, range->low);
+    Bind(statement.get(), 2, range->high);
+  }
+  ShelfEntry e;
+  int step;
+  while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
+    Row(statement.get(), e);
+    if (!each(e)) return cutter::Status::Ok();
+  }
+  return step == SQLITE_DONE ? cutter::Status::Ok() : Failure("reading");
+}
+
+cutter::Status Store::Count(std::uint64_t& out) {
+  Statement count(db_, "SELECT count(*) FROM entries");
+  if (count.get() == nullptr || sqlite3_step(count.get()) != SQLITE_ROW) return Failure("reading");
+  out = static_cast<std::uint64_t>(sqlite3_column_int64(count.get(), 0));
+  return cutter::Status::Ok();
+}
+
+}  // namespace shelfkey::shelflist

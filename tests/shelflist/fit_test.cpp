@@ -1,0 +1,241 @@
+// Fitting new call numbers into shelf lists: each rule of the fitting as a
+// shelf list and a new heading, and a class grown from nothing.
+#include "shelflist/fit.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "callnumber/fit.h"
+#include "shelfkey/lc_cutter.h"
+
+namespace shelfkey::shelflist {
+namespace {
+
+using callnumber::Scheme;
+
+struct Shelved {
+  const char* callNumber;
+  const char* heading;
+  const char* title;
+};
+
+MemoryShelfList Shelf(const std::vector<Shelved>& entries, Scheme scheme, const char* classPart = nullptr) {
+  MemoryShelfList shelf;
+  for (const Shelved& s : entries) {
+    ShelfEntry e;
+    const cutter::Status made =
+        MakeEntry(s.callNumber, scheme, s.heading, s.title, e,
+                  classPart ? std::optional<std::string_view>(classPart) : std::nullopt);
+    EXPECT_TRUE(made.ok()) << s.callNumber << ": " << made.message();
+    shelf.Add(e);
+  }
+  return shelf;
+}
+
+struct Case {
+  const char* what;
+  std::vector<Shelved> shelf;
+  FitRequest request;
+  const char* callNumber;
+  Basis basis;
+  const char* before;  // "" for none
+  const char* after;
+  const char* note;  // "" for none
+};
+
+void ExpectFits(const std::vector<Case>& cases, Scheme scheme) {
+  for (const Case& c : cases) {
+    MemoryShelfList shelf = Shelf(c.shelf, scheme, c.request.classText.c_str());
+    FitRequest request = c.request;
+    request.scheme = scheme;
+    FitResult result;
+    const cutter::Status fitted = Fit(shelf, request, result);
+    ASSERT_TRUE(fitted.ok()) << c.what << ": " << fitted.message();
+    EXPECT_EQ(result.callNumber, c.callNumber) << c.what;
+    EXPECT_EQ(BasisName(result.basis), std::string(BasisName(c.basis))) << c.what;
+    EXPECT_EQ(result.before ? result.before->callNumber : "", c.before) << c.what;
+    EXPECT_EQ(result.after ? result.after->callNumber : "", c.after) << c.what;
+    std::string notes;
+    for (const std::string& n : result.notes) notes += n + "; ";
+    if (std::string(c.note).empty()) {
+      EXPECT_EQ(notes, "") << c.what;
+    } else {
+      EXPECT_NE(notes.find(c.note), std::string::npos) << c.what << ": " << notes;
+    }
+  }
+}
+
+TEST(FitLc, EveryRule) {
+  const std::vector<Shelved> shelf = {
+      {"PS3500.B3 1990", "Baker, Ann", "Bread"},
+      {"PS3500.C468 2001", "Chen, Yanni", "Moon"},
+      {"PS3500.C47 1999", "Chong, Li", "River"},
+      {"PS3500.S23 1990", "Sadler, Tom", "Le livre"},
+      {"PS3500.S3 1985", "Schmidt, Eva", "Winter"},
+  };
+  ExpectFits(
+      {
+          {"an empty class: the table's number", {}, {Scheme::kLc, "PS3500", "Sadron, Pierre", "", "", ".S23"},
+           "PS3500.S23", Basis::kTable, "", "", ""},
+          {"the table's number between its neighbours", shelf,
+           {Scheme::kLc, "PS3500", "Quinn, Ann", "Tide", "2010", ".Q56"}, "PS3500.Q56 2010", Basis::kTable,
+           "PS3500.C47 1999", "PS3500.S23 1990", ""},
+          {"taken: the shortest digits between, ending in 5", shelf,
+           {Scheme::kLc, "PS3500", "Sadron, Pierre", "", "", ".S23"}, "PS3500.S25", Basis::kFitted,
+           "PS3500.S23 1990", "PS3500.S3 1985", ""},
+          {"the neighbours by heading, not by the table", shelf,
+           {Scheme::kLc, "PS3500", "Bz, Lu", "", "", ".B2"}, "PS3500.B5", Basis::kFitted, "PS3500.B3 1990",
+           "PS3500.C468 2001", ""},
+          {"the author's other work: next to the author's Cutter", shelf,
+           {Scheme::kLc, "PS3500", "Chen, Yanni", "Sun", "2005", ".C44"}, "PS3500.C4685 2005", Basis::kAuthor,
+           "PS3500.C468 2001", "PS3500.C47 1999", ""},
+          {"an earlier title of the author: before the author's Cutter", shelf,
+           {Scheme::kLc, "PS3500", "Chen, Yanni", "Autumn", "", ".C44"}, "PS3500.C4675", Basis::kAuthor,
+           "PS3500.B3 1990", "PS3500.C468 2001", ""},
+          {"the same work: its Cutter with the new date", shelf,
+           {Scheme::kLc, "PS3500", "Sadler, Tom", "Le livre", "2001", ".S23"}, "PS3500.S23 2001", Basis::kEdition,
+           "PS3500.S23 1990", "PS3500.S3 1985", ""},
+          {"the same work and date: a work letter", shelf,
+           {Scheme::kLc, "PS3500", "Sadler, Tom", "Le livre", "1990", ".S23"}, "PS3500.S23 1990b", Basis::kEdition,
+           "PS3500.S23 1990", "PS3500.S3 1985", ""},
+          {"a corporate body's: from a", shelf,
+           {Scheme::kLc, "PS3500", "Sadler, Tom", "Le livre", "1990", ".S23", true}, "PS3500.S23 1990a",
+           Basis::kEdition, "PS3500.S23 1990", "PS3500.S3 1985", ""},
+          {"the same work without a date: said so", shelf,
+           {Scheme::kLc, "PS3500", "Sadler, Tom", "Le livre", "", ".S23"}, "PS3500.S23", Basis::kEdition,
+           "PS3500.C47 1999", "PS3500.S23 1990", "give the date"},
+          {"a topical Cutter in the class: the author's is the second", {{"QA76.73.J38 S55", "Smith, Al", "Java"}},
+           {Scheme::kLc, "QA76.73.J38", "Sadron, Pierre", "", "", ".S23"}, "QA76.73.J38 S23", Basis::kTable, "",
+           "QA76.73.J38 S55", ""},
+          {"under A, .A1-.A19 are kept free", {{"PS3500.A2", "Aab, Ole", ""}, {"PS3500.A3", "Ad, Al", ""}},
+           {Scheme::kLc, "PS3500", "Aab, Zed", "", "", ".A2"}, "PS3500.A25", Basis::kFitted, "PS3500.A2",
+           "PS3500.A3", ""},
+          {"no room without an ending in 1: said so",
+           {{"PS3500.S2999999", "Saa", ""}, {"PS3500.S29999992", "Sac", ""}},
+           {Scheme::kLc, "PS3500", "Sab", "", "", ".S2"}, "PS3500.S29999991", Basis::kFitted, "PS3500.S2999999",
+           "PS3500.S29999992", "does not end in 1"},
+      },
+      Scheme::kLc);
+}
+
+TEST(FitLc, NeighboursOutOfOrderAreFittedAgainstTheShelfAndSaid) {
+  const std::vector<Shelved> shelf = {
+      {"PS3500.S2", "Sa", ""}, {"PS3500.S4", "Sz", ""}, {"PS3500.S6", "Sc", ""}, {"PS3500.T2", "Ta", ""}};
+  ExpectFits({{"the neighbours are those that stand there", shelf, {Scheme::kLc, "PS3500", "Sy", "", "", ".S9"},
+               "PS3500.S9", Basis::kTable, "PS3500.S6", "PS3500.T2", "out of heading order"},
+              {"between a heading out of place and its neighbour", shelf,
+               {Scheme::kLc, "PS3500", "Sb", "", "", ".S3"}, "PS3500.S3", Basis::kTable, "PS3500.S2", "PS3500.S4",
+               "out of heading order"}},
+             Scheme::kLc);
+}
+
+// No room: before .A2 only .A1-.A19 are left, which stay free. Said, not guessed.
+TEST(FitLc, NoRoomIsSaid) {
+  MemoryShelfList shelf = Shelf({{"PS3500.A2", "Aab, Ole", ""}}, Scheme::kLc);
+  FitResult result;
+  const cutter::Status fitted = Fit(shelf, {Scheme::kLc, "PS3500", "Aaa", "", "", ".A2"}, result);
+  EXPECT_EQ(fitted.code(), cutter::Status::Code::kInvalidArgument);
+  EXPECT_NE(fitted.message().find("no room under A between the start of the class and PS3500.A2"), std::string::npos)
+      << fitted.message();
+}
+
+TEST(FitDewey, AuthorMarksAndWorkMarks) {
+  const std::vector<Shelved> shelf = {
+      {"823.7 Au7p", "Austen, Jane", "Pride and prejudice"},
+      {"823.7 Au7s", "Austen, Jane", "Sense and sensibility"},
+      {"823.7 B74j", "Bronte, Charlotte", "Jane Eyre"},
+  };
+  ExpectFits(
+      {
+          {"an empty class: the author mark and the title's work mark", {},
+           {Scheme::kDewey, "823.7", "Eliot, George", "Middlemarch", "", "El4"}, "823.7 El4m", Basis::kTable, "", "",
+           ""},
+          {"the author's other title: the author's mark, a work mark grown past p", shelf,
+           {Scheme::kDewey, "823.7", "Austen, Jane", "Persuasion", "", "Au9"}, "823.7 Au7pe", Basis::kAuthor,
+           "823.7 Au7p", "823.7 Au7s", ""},
+          {"the same work: its mark with the date", shelf,
+           {Scheme::kDewey, "823.7", "Austen, Jane", "Pride and prejudice", "1995", "Au9"}, "823.7 Au7p 1995",
+           Basis::kEdition, "823.7 Au7p", "823.7 Au7s", ""},
+          {"the mark held by another author: fitted between", shelf,
+           {Scheme::kDewey, "823.7", "Baird, Ann", "Hills", "", "B74"}, "823.7 B5h", Basis::kFitted, "823.7 Au7s",
+           "823.7 B74j", ""},
+      },
+      Scheme::kDewey);
+}
+
+TEST(FitDigits, TheShortestBetweenEndingIn5WhereItCan) {
+  const struct {
+    const char *lower, *upper;
+    const char* digits;
+    bool avoided;
+    bool avoidNine;
+  } cases[] = {
+      {"", "", "5", false, false},
+      {"23", "24", "235", false, false},
+      {"23", "3", "25", false, false},
+      {"468", "469", "4685", false, false},
+      {"2", "21", "205", false, false},      // never 2 alone, nothing ends in 0
+      {"20", "22", "215", false, false},     // 21 ends in 1: one digit more ends in 5
+      {"35", "36", "355", false, true},
+      {"9", "", "95", false, false},
+  };
+  for (const auto& c : cases) {
+    callnumber::DigitRules rules;
+    rules.avoidNine = c.avoidNine;
+    const auto fitted = callnumber::FitDigits(c.lower, c.upper, rules);
+    ASSERT_TRUE(fitted) << c.lower << " " << c.upper;
+    EXPECT_EQ(fitted->digits, c.digits) << c.lower << " " << c.upper;
+    EXPECT_EQ(fitted->avoidedEnding, c.avoided);
+    EXPECT_TRUE(callnumber::DigitsBetween(fitted->digits, c.lower, c.upper));
+  }
+  callnumber::DigitRules short2;
+  short2.maxDigits = 2;
+  EXPECT_FALSE(callnumber::FitDigits("2", "21", short2));  // no room in two digits
+  const auto only = callnumber::FitDigits("20", "22", short2);
+  ASSERT_TRUE(only);
+  EXPECT_EQ(only->digits, "21");
+  EXPECT_TRUE(only->avoidedEnding);
+  short2.avoidNine = true;
+  EXPECT_TRUE(callnumber::FitDigits("28", "3", short2)->avoidedEnding);  // 29 only
+}
+
+// A class grown from nothing, one heading after another: every number
+// distinct, and the shelf in heading order.
+TEST(FitLc, AClassGrownFromNothingStaysInOrder) {
+  const char* surnames[] = {"Smith",   "Sadron", "Schreiber", "Schmidt", "Sanders", "Saddler", "Sadowski", "Sabin",
+                            "Sachs",   "Sacks",  "Sadat",     "Sadd",    "Sade",    "Sader",   "Sadie",    "Sadler",
+                            "Sadr",    "Sae",    "Saenz",     "Safer",   "Sagan",   "Sage",    "Sager",    "Sah",
+                            "Quinn",   "Quade",  "Queen",     "Qiao",    "Ibsen",   "Ingram",  "IBM",      "Campbell",
+                            "Cameron", "Camp",   "Camus",     "Canby",   "Capek",   "Carr",    "Carey",    "Cass"};
+  MemoryShelfList shelf;
+  int n = 0;
+  for (const char* surname : surnames) {
+    for (const char* given : {"Ann", "Bo", "Cy"}) {
+      FitRequest request;
+      request.scheme = Scheme::kLc;
+      request.classText = "PS3500";
+      request.heading = std::string(surname) + ", " + given;
+      request.title = "Work " + std::to_string(++n);
+      request.tableCutter = lc::Cutter(lc::FilingForm(request.heading.c_str()));
+      FitResult result;
+      const cutter::Status fitted = Fit(shelf, request, result);
+      ASSERT_TRUE(fitted.ok()) << request.heading << ": " << fitted.message();
+      shelf.Add(EntryOf(request, result));
+    }
+  }
+  std::set<std::string> numbers;
+  std::string previous;
+  for (const auto& [key, entry] : shelf.Entries()) {
+    EXPECT_TRUE(numbers.insert(entry.callNumber).second) << "twice: " << entry.callNumber;
+    EXPECT_LE(previous, entry.headingKey) << entry.callNumber << " " << entry.heading;
+    previous = entry.headingKey;
+    EXPECT_NE(entry.cutter.back(), '0') << entry.callNumber;
+  }
+  EXPECT_EQ(numbers.size(), std::size(surnames) * 3);
+}
+
+}  // namespace
+}  // namespace shelfkey::shelflist

@@ -1,0 +1,176 @@
+// The store: made, written by batches, read back in shelf order; and what is
+// no store of ours, of a newer format, or damaged, reported and left alone.
+#include "shelflist/store.h"
+
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "temp_dir.h"
+
+namespace shelfkey::shelflist {
+namespace {
+
+using callnumber::Scheme;
+
+ShelfEntry E(const char* callNumber, const char* heading, const char* title = "") {
+  ShelfEntry e;
+  EXPECT_TRUE(MakeEntry(callNumber, *callnumber::DetectScheme(callNumber), heading, title, e).ok()) << callNumber;
+  return e;
+}
+
+std::vector<std::string> Listed(Store& store, const std::optional<KeyRange>& range = std::nullopt) {
+  std::vector<std::string> out;
+  EXPECT_TRUE(store.ForEach(range, [&](const ShelfEntry& e) {
+                     out.push_back(e.callNumber + "|" + e.heading);
+                     return true;
+                   }).ok());
+  return out;
+}
+
+TEST(Store, MadeWrittenAndReadInShelfOrder) {
+  shelfkey::testing::TempDir dir;
+  const std::string path = dir.File("shelf.db");
+  std::unique_ptr<Store> store;
+  ASSERT_EQ(Store::Open(path, Store::Mode::kRead, store).code(), cutter::Status::Code::kNotFound);
+  ASSERT_TRUE(Store::Open(path, Store::Mode::kWrite, store).ok());
+  const std::vector<ShelfEntry> batch = {E("QA76.73.J38 S55 2010", "Smith, Al", "Java"), E("B1", "Aa"),
+                                         E("QA76.5", "Baker"), E("813.54 S355b", "Sale, Ed")};
+  std::uint64_t added = 0, kept = 0;
+  ASSERT_TRUE(store->Add(batch, added, kept).ok());
+  EXPECT_EQ(added, 4u);
+  ASSERT_TRUE(store->Add(batch, added, kept).ok());  // the same again: kept, not doubled
+  EXPECT_EQ(added, 0u);
+  EXPECT_EQ(kept, 4u);
+  store.reset();
+
+  ASSERT_TRUE(Store::Open(path, Store::Mode::kRead, store).ok());
+  EXPECT_EQ(Listed(*store), (std::vector<std::string>{"813.54 S355b|Sale, Ed", "B1|Aa", "QA76.5|Baker",
+                                                      "QA76.73.J38 S55 2010|Smith, Al"}));
+  KeyRange qa;
+  std::string classPart;
+  ASSERT_TRUE(ClassRange("QA76.73", Scheme::kLc, qa, classPart).ok());
+  EXPECT_EQ(Listed(*store, qa), std::vector<std::string>{"QA76.73.J38 S55 2010|Smith, Al"});
+  std::optional<ShelfEntry> e;
+  KeyRange all{"", "~"};
+  ASSERT_TRUE(store->Before(E("QA76.6", "").sortKey, all, e).ok());
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->callNumber, "QA76.5");
+  ASSERT_TRUE(store->AtOrAfter(E("QA76.6", "").sortKey, all, e).ok());
+  EXPECT_EQ(e->callNumber, "QA76.73.J38 S55 2010");
+  EXPECT_EQ(e->title, "Java");
+  EXPECT_EQ(e->cutter, "S55");
+  EXPECT_EQ(e->classPart, "QA76.73.J38");
+  std::vector<ShelfEntry> works;
+  ASSERT_TRUE(store->ByHeading(MatchKey("Smith, Al"), qa, works).ok());
+  EXPECT_EQ(works.size(), 1u);
+  std::uint64_t count = 0;
+  ASSERT_TRUE(store->Count(count).ok());
+  EXPECT_EQ(count, 4u);
+}
+
+TEST(Store, WhatIsNoStoreOfOursIsReportedAndLeftAlone) {
+  shelfkey::testing::TempDir dir;
+  const std::string text = dir.Write("text.db", std::string("QA76\nB1\n"));
+  sqlite3* db = nullptr;
+  const std::string other = dir.File("other.db");
+  sqlite3_open(other.c_str(), &db);
+  sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES (1);", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  const std::string newer = dir.File("newer.db");
+  {
+    std::unique_ptr<Store> store;
+    ASSERT_TRUE(Store::Open(newer, Store::Mode::kWrite, store).ok());
+  }
+  sqlite3_open(newer.c_str(), &db);
+  sqlite3_exec(db, "PRAGMA user_version = 2", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  const struct {
+    std::string path;
+    cutter::Status::Code code;
+    const char* message;
+  } cases[] = {
+      {text, cutter::Status::Code::kDamaged, "is not a shelf list (it is no SQLite database)"},
+      {other, cutter::Status::Code::kDamaged, "is not a shelf list (it is another SQLite database)"},
+      {newer, cutter::Status::Code::kUnsupported, "a shelf list of a newer format (2)"},
+      {dir.path().string(), cutter::Status::Code::kNotFound, "is not a file"},
+  };
+  for (const auto& c : cases) {
+    const std::string before = shelfkey::testing::Slurp(c.path);
+    for (Store::Mode mode : {Store::Mode::kRead, Store::Mode::kWrite}) {
+      std::unique_ptr<Store> store;
+      const cutter::Status opened = Store::Open(c.path, mode, store);
+      EXPECT_EQ(opened.code(), c.code) << c.path;
+      EXPECT_NE(opened.message().find(c.message), std::string::npos) << opened.message();
+      EXPECT_FALSE(store);
+    }
+    EXPECT_EQ(shelfkey::testing::Slurp(c.path), before) << c.path << " was changed";
+  }
+}
+
+TEST(Store, ADamagedStoreIsNeverWritten) {
+  shelfkey::testing::TempDir dir;
+  const std::string path = dir.File("shelf.db");
+  {
+    std::unique_ptr<Store> store;
+    ASSERT_TRUE(Store::Open(path, Store::Mode::kWrite, store).ok());
+    std::vector<ShelfEntry> many;
+    for (int i = 1; i <= 3000; ++i) many.push_back(E(("QA" + std::to_string(i)).c_str(), "Heading of some length"));
+    std::uint64_t added = 0, kept = 0;
+    ASSERT_TRUE(store->Add(many, added, kept).ok());
+  }
+  // Damage pages in the middle of the file.
+  std::string bytes = shelfkey::testing::Slurp(path);
+  ASSERT_GT(bytes.size(), 20000u);
+  for (std::size_t i = 8192; i < 16384; ++i) bytes[i] = static_cast<char>(i * 7);
+  dir.Write("shelf.db", bytes);
+  std::unique_ptr<Store> store;
+  const cutter::Status opened = Store::Open(path, Store::Mode::kWrite, store);
+  EXPECT_EQ(opened.code(), cutter::Status::Code::kDamaged) << opened.message();
+  EXPECT_NE(opened.message().find("left as it is"), std::string::npos) << opened.message();
+  EXPECT_EQ(shelfkey::testing::Slurp(path), bytes);
+}
+
+// A writer killed in the middle of a batch: the store is as it was before it.
+TEST(Store, AKilledBatchLeavesTheStoreAsItWas) {
+  shelfkey::testing::TempDir dir;
+  const std::string path = dir.File("shelf.db");
+  {
+    std::unique_ptr<Store> store;
+    ASSERT_TRUE(Store::Open(path, Store::Mode::kWrite, store).ok());
+    std::uint64_t added = 0, kept = 0;
+    ASSERT_TRUE(store->Add(std::vector<ShelfEntry>{E("B1", "Aa")}, added, kept).ok());
+  }
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // In the middle of a batch, after most of its rows went in.
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (int i = 0; i < 1000; ++i) {
+      const std::string sql = "INSERT INTO entries (scheme, class, sort_key, call_number, cutter, heading, "
+                              "heading_key, title) VALUES ('lc', 'QA', 'QA " + std::to_string(i) +
+                              "', 'QA', '', '', '', '')";
+      sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    }
+    sqlite3_db_cacheflush(db);  // the new pages reach the file
+    _exit(9);                   // killed before the commit
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  std::unique_ptr<Store> store;
+  ASSERT_TRUE(Store::Open(path, Store::Mode::kWrite, store).ok());
+  std::uint64_t count = 0;
+  ASSERT_TRUE(store->Count(count).ok());
+  EXPECT_EQ(count, 1u);
+}
+
+}  // namespace
+}  // namespace shelfkey::shelflist
