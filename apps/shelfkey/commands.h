@@ -16,6 +16,8 @@ int RunKey(std::span<const char* const> args, const Streams& io);
 int RunIndex(std::span<const char* const> args, const Streams& io);
 int RunMarc(std::span<const char* const> args, const Streams& io);
 int RunSort(std::span<const char* const> args, const Streams& io);
+int RunShelf(std::span<const char* const> args, const Streams& io);
+int RunFit(std::span<const char* const> args, const Streams& io);
 
 // Prints "shelfkey COMMAND: message" and a pointer to the help; returns kExitUsage.
 int UsageError(const Streams& io, const char* command, const std::string& message);

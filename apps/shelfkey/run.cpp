@@ -28,11 +28,17 @@ constexpr Command kCommands[] = {
     {"cutter", {{"cutter HEADING...", "the Cutter number of each heading"}}, RunCutter},
     {"key", {{"key HEADING...", "the filing key of each heading"}}, RunKey},
     {"marc", {{"marc FILE...", "the Cutter number of each record of MARC files"}}, RunMarc},
-    {"sort", {{"sort [-f FILE]...", "lines of LC or Dewey call numbers in shelf order"}}, RunSort},
+    {"sort", {{"sort [-f FILE]...", "call numbers in shelf order, LC or Dewey"}}, RunSort},
+    {"shelf",
+     {{"shelf import STORE FILE...", "add MARC or text files' call numbers"},
+      {"shelf list STORE", "a shelf list in shelf order"},
+      {"shelf check STORE", "numbers used twice, headings out of order"}},
+     RunShelf},
+    {"fit", {{"fit -l SRC --class C HEADING...", "call numbers that fit a shelf list"}}, RunFit},
     {"index",
      {{"index build TSV -o FILE", "build a table index file from a table's text"},
-      {"index dump FILE", "print a table index file as text that builds it again"},
-      {"index check FILE", "check a table index file against its format's rules"}},
+      {"index dump FILE", "print a table index file as its text"},
+      {"index check FILE", "check a table index file's format"}},
      RunIndex},
 };
 
@@ -41,15 +47,15 @@ std::string Usage() {
   std::string usage =
       "Usage: shelfkey COMMAND [OPTION]... [ARGUMENT]...\n"
       "Cutter numbers from the Cutter Four-Figure and Cutter-Sanborn tables and\n"
-      "the LC Cutter table, call numbers in shelf order, and the table index files\n"
-      "that hold the four-figure tables.\n"
+      "the LC Cutter table, call numbers in shelf order and fitted into a shelf\n"
+      "list, and the table index files that hold the four-figure tables.\n"
       "\n"
       "Commands:\n";
   for (const Command& command : kCommands) {
     for (const Command::Line& line : command.lines) {
       if (line.synopsis == nullptr) break;
       char text[160];
-      std::snprintf(text, sizeof text, "  %-23s %s\n", line.synopsis, line.summary);
+      std::snprintf(text, sizeof text, "  %-31s %s\n", line.synopsis, line.summary);
       usage += text;
     }
   }

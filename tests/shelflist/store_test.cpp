@@ -58,7 +58,7 @@ TEST(Store, MadeWrittenAndReadInShelfOrder) {
   ASSERT_TRUE(ClassRange("QA76.73", Scheme::kLc, qa, classPart).ok());
   EXPECT_EQ(Listed(*store, qa), std::vector<std::string>{"QA76.73.J38 S55 2010|Smith, Al"});
   std::optional<ShelfEntry> e;
-  KeyRange all{"", "~"};
+  KeyRange all{"", "~", ""};
   ASSERT_TRUE(store->Before(E("QA76.6", "").sortKey, all, e).ok());
   ASSERT_TRUE(e);
   EXPECT_EQ(e->callNumber, "QA76.5");

@@ -68,6 +68,8 @@ class Fitter {
     }
     std::vector<ShelfEntry> author;
     if (cutter::Status s = shelf_.ByHeading(headingKey_, range_, author); !s.ok()) return s;
+    // Only a Cutter with digits places an author (a location such as ROBA does not).
+    std::erase_if(author, [](const ShelfEntry& e) { return Split(e.cutter).digits.empty(); });
     cutter::Status fitted = !author.empty() ? Author(author) : Place();
     if (!fitted.ok()) return fitted;
     return Neighbours();
@@ -243,6 +245,14 @@ class Fitter {
     if (!held && (!before || before->sortKey < key) && (!after || key < after->sortKey)) {
       return Propose(mark.Text() + work, Basis::kTable);
     }
+    cutter::Status fitted = FitBetween(mark, before, after, Basis::kFitted, work);
+    if (fitted.ok() || steps == 0) return fitted;
+    // Where the heading files, the shelf holds other letters (it is out of
+    // order there): fit where the table's number stands instead.
+    if (cutter::Status s = shelf_.Before(key, range_, before); !s.ok()) return s;
+    if (cutter::Status s = shelf_.AtOrAfter(key, range_, after); !s.ok()) return s;
+    out_.notes.push_back("where the heading files, the shelf holds no room under " + letters +
+                         ": fitted where the table's number stands");
     return FitBetween(mark, before, after, Basis::kFitted, work);
   }
 

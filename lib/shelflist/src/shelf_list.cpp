@@ -19,20 +19,42 @@ cutter::Status MakeEntry(std::string_view callNumber, callnumber::Scheme scheme,
   out.scheme = scheme;
   out.callNumber = callnumber::Format(number);
   out.sortKey = callnumber::SortKey(number);
-  // The author's Cutter: the first after the given class, else the last.
+  // The author's Cutter: the first after the given class; else the last
+  // with digits (a location or a suffix such as ROBA or Juv is none).
   std::size_t classElements = number.elements.size();
   std::optional<std::size_t> cutter;
   if (classPart) {
     callnumber::CallNumber cls;
     if (callnumber::Parse(*classPart, scheme, cls).ok()) {
       classElements = cls.elements.size();
+      std::optional<std::size_t> lettersOnly;
       for (std::size_t i = classElements; i < number.elements.size() && !cutter; ++i) {
-        if (number.elements[i].kind == callnumber::Element::Kind::kCutter) cutter = i;
+        const callnumber::Element& e = number.elements[i];
+        if (e.kind != callnumber::Element::Kind::kCutter) continue;
+        if (!e.digits.empty()) {
+          cutter = i;
+        } else if (!lettersOnly) {
+          lettersOnly = i;
+        }
+      }
+      if (!cutter) {
+        // The class holds the author's Cutter already (852 $h with the whole
+        // call number): the last Cutter with digits is it.
+        for (std::size_t i = 0; i < classElements && i < number.elements.size(); ++i) {
+          const callnumber::Element& e = number.elements[i];
+          if (e.kind == callnumber::Element::Kind::kCutter && !e.digits.empty()) cutter = i;
+        }
+        if (cutter) {
+          classElements = *cutter;
+        } else {
+          cutter = lettersOnly;
+        }
       }
     }
   } else {
     for (std::size_t i = 0; i < number.elements.size(); ++i) {
-      if (number.elements[i].kind == callnumber::Element::Kind::kCutter) cutter = i;
+      const callnumber::Element& e = number.elements[i];
+      if (e.kind == callnumber::Element::Kind::kCutter && !e.digits.empty()) cutter = i;
     }
     classElements = cutter.value_or(number.elements.size());
   }
@@ -51,6 +73,7 @@ cutter::Status ClassRange(std::string_view classText, callnumber::Scheme scheme,
   callnumber::CallNumber cls;
   if (cutter::Status read = callnumber::Parse(classText, scheme, cls); !read.ok()) return read;
   classPart = callnumber::Format(cls);
+  range.classPart = classPart;
   range.low = callnumber::SortKey(cls);
   // Keys of the class are its own key, or its key and a space and more: all
   // below its key and "!", the byte after the space.

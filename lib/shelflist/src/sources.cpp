@@ -1,11 +1,14 @@
 #include "shelflist/sources.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "marc/charset.h"
 #include "marc/heading.h"
 #include "marc/record_stream.h"
+#include "shelflist/catalogue.h"
+#include "shelflist/store.h"
 
 namespace shelfkey::shelflist {
 namespace {
@@ -81,6 +84,51 @@ cutter::Status Entry(const std::string& text, const std::optional<std::string>& 
   return cutter::Status::Ok();
 }
 
+}  // namespace
+
+void EntriesOfRecord(const marc::Record& record, marc::Charset charset, const SourceOptions& options,
+                     const std::vector<std::string>& fields, marc::TextDecoder& decoder,
+                     std::vector<ShelfEntry>& out, std::string& why) {
+  out.clear();
+  why.clear();
+  const marc::Heading heading = marc::ChooseHeading(record, charset, decoder);
+  const CallNumberField* field = nullptr;
+  for (std::size_t i = 0; i < std::size(kFields) && field == nullptr; ++i) {
+    const CallNumberField& f = kFields[i];
+    const bool wanted = !fields.empty() ? std::find(fields.begin(), fields.end(), f.tag) != fields.end()
+                        : options.field ? *options.field == f.tag
+                                        : i < kDefaultFields;
+    if (wanted && record.Find(f.tag) != nullptr) field = &f;
+  }
+  if (field == nullptr) {
+    why = options.field ? "the record has no " + *options.field
+                        : std::string("the record has no call number (852, 952, 090, 092, 050)");
+    return;
+  }
+  for (const marc::Field& f : record.fields) {
+    if (f.tag != field->tag) continue;
+    const auto cls = f.Subfield(field->classCode);
+    if (!cls) continue;
+    std::size_t invalid = 0;
+    const std::string classText = Trim(decoder.ToUtf8(*cls, charset, invalid));
+    std::string text = classText;
+    std::optional<std::string> classPart;
+    if (field->itemCode != 0) {
+      classPart = classText;
+      if (const auto item = f.Subfield(field->itemCode)) text += " " + Trim(decoder.ToUtf8(*item, charset, invalid));
+    }
+    ShelfEntry e;
+    if (cutter::Status made = Entry(text, classPart, options, heading.text, heading.title, e); !made.ok()) {
+      why = std::string(field->tag) + " " + made.message();
+      continue;
+    }
+    out.push_back(std::move(e));
+  }
+  if (out.empty() && why.empty()) why = std::string(field->tag) + " has no call number in it";
+}
+
+namespace {
+
 class MarcEntries final : public EntryReader {
  public:
   MarcEntries(std::unique_ptr<marc::RecordStream> records, SourceOptions options)
@@ -96,44 +144,9 @@ class MarcEntries final : public EntryReader {
       skipped = Skipped{number_, "the record cannot be read: " + r.problem};
       return true;
     }
-    const marc::Heading heading = marc::ChooseHeading(*r.record, r.charset, decoder_);
-    const CallNumberField* field = nullptr;
-    for (std::size_t i = 0; i < std::size(kFields); ++i) {
-      const CallNumberField& f = kFields[i];
-      if (options_.field ? *options_.field != f.tag : i >= kDefaultFields) continue;
-      if (r.record->Find(f.tag) != nullptr) {
-        field = &f;
-        break;
-      }
-    }
-    if (field == nullptr) {
-      skipped = Skipped{number_, options_.field ? "the record has no " + *options_.field
-                                                : std::string("the record has no call number (852, 952, 090, 092, 050)")};
-      return true;
-    }
     std::string why;
-    for (const marc::Field& f : r.record->fields) {
-      if (f.tag != field->tag) continue;
-      const auto cls = f.Subfield(field->classCode);
-      if (!cls) continue;
-      std::size_t invalid = 0;
-      const std::string classText = Trim(decoder_.ToUtf8(*cls, r.charset, invalid));
-      std::string text = classText;
-      std::optional<std::string> classPart;
-      if (field->itemCode != 0) {
-        classPart = classText;
-        if (const auto item = f.Subfield(field->itemCode)) text += " " + Trim(decoder_.ToUtf8(*item, r.charset, invalid));
-      }
-      ShelfEntry e;
-      if (cutter::Status made = Entry(text, classPart, options_, heading.text, heading.title, e); !made.ok()) {
-        why = std::string(field->tag) + " " + made.message();
-        continue;
-      }
-      out.push_back(std::move(e));
-    }
-    if (out.empty()) {
-      skipped = Skipped{number_, why.empty() ? std::string(field->tag) + " has no call number in it" : why};
-    }
+    EntriesOfRecord(*r.record, r.charset, options_, {}, decoder_, out, why);
+    if (out.empty()) skipped = Skipped{number_, why};
     return true;
   }
 
@@ -251,6 +264,34 @@ cutter::Status ReadShelfList(const std::string& name, std::FILE* stream, const S
     if (why && skipped != nullptr) skipped->push_back(*why);
   }
   return reader->Error();
+}
+
+bool IsCatalogue(const std::string& source) {
+  return source.rfind("z3950://", 0) == 0 || source.rfind("sru://", 0) == 0;
+}
+
+cutter::Status OpenShelfList(const std::string& source, std::FILE* stream, const SourceOptions& options,
+                             const CatalogueOptions& catalogue, std::unique_ptr<ShelfList>& out) {
+  if (IsCatalogue(source)) return OpenCatalogue(source, options, catalogue, out);
+  if (source != "-") {
+    // A store begins with SQLite's own header.
+    std::FILE* f = std::fopen(source.c_str(), "rb");
+    if (f != nullptr) {
+      char head[16] = {};
+      const std::size_t got = std::fread(head, 1, sizeof head, f);
+      std::fclose(f);
+      if (got == sizeof head && std::memcmp(head, "SQLite format 3", 16) == 0) {
+        std::unique_ptr<Store> store;
+        if (cutter::Status opened = Store::Open(source, Store::Mode::kRead, store); !opened.ok()) return opened;
+        out = std::move(store);
+        return cutter::Status::Ok();
+      }
+    }
+  }
+  auto memory = std::make_unique<MemoryShelfList>();
+  if (cutter::Status read = ReadShelfList(source, stream, options, *memory); !read.ok()) return read;
+  out = std::move(memory);
+  return cutter::Status::Ok();
 }
 
 }  // namespace shelfkey::shelflist

@@ -329,7 +329,7 @@ TEST(ShelfkeyTool, UsageErrorsAndHelp) {
   // The usage names every command, each of which has help of its own, and
   // fits a terminal of 80 columns.
   const std::string top = RunCli({"--help"}).out;
-  for (const char* command : {"cutter", "key", "marc", "sort", "index"}) {
+  for (const char* command : {"cutter", "key", "marc", "sort", "shelf", "fit", "index"}) {
     EXPECT_NE(top.find(std::string("\n  ") + command + " "), std::string::npos) << command;
     const std::string own = RunCli({command, "--help"}).out;
     EXPECT_EQ(own.rfind(std::string("Usage: shelfkey ") + command, 0), 0u) << own;

@@ -15,6 +15,7 @@ enum ExitStatus : int {
   kExitUsage = 64,      // wrong command line
   kExitDataError = 65,  // damaged data: a table index file, a table's text, a store
   kExitNoInput = 66,    // an input file cannot be found or opened
+  kExitUnavailable = 69,  // a service cannot be reached, such as a library catalogue
   kExitSoftware = 70,   // an internal error: a bug, reported rather than hidden
   kExitCantCreate = 73, // an output file cannot be made
   kExitIoError = 74,    // reading or writing failed, such as a full disk
@@ -23,8 +24,8 @@ enum ExitStatus : int {
 inline int ExitStatusOf(const Status& status) {
   // By Status::Code, in its order.
   constexpr int kByCode[] = {kExitOk,      kExitUsage,      kExitNoInput,   kExitDataError,
-                             kExitIoError, kExitCantCreate, kExitDataError};
-  static_assert(std::size(kByCode) == static_cast<std::size_t>(Status::Code::kUnsupported) + 1);
+                             kExitIoError, kExitCantCreate, kExitDataError, kExitUnavailable};
+  static_assert(std::size(kByCode) == static_cast<std::size_t>(Status::Code::kUnavailable) + 1);
   const auto code = static_cast<std::size_t>(status.code());
   return code < std::size(kByCode) ? kByCode[code] : kExitSoftware;
 }

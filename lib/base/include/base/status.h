@@ -21,6 +21,7 @@ class Status {
     kIoError,          // reading or writing failed (a full disk, a broken pipe)
     kCantCreate,       // an output file cannot be made or replaced
     kUnsupported,      // valid data of a kind or version that this build does not handle
+    kUnavailable,      // a service (a catalogue server) cannot be reached or refuses
   };
 
   Status() = default;

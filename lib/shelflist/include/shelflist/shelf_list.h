@@ -43,6 +43,7 @@ cutter::Status MakeEntry(std::string_view callNumber, callnumber::Scheme scheme,
 // that class.
 struct KeyRange {
   std::string low, high;
+  std::string classPart;  // the class in words, for sources that are asked in words (a catalogue)
   bool Holds(std::string_view key) const { return key >= low && key < high; }
 };
 

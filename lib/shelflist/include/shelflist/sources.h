@@ -17,6 +17,8 @@
 #include "base/files.h"
 #include "base/status.h"
 #include "callnumber/call_number.h"
+#include "marc/charset.h"
+#include "marc/iso2709.h"
 #include "shelflist/shelf_list.h"
 
 namespace shelfkey::shelflist {
@@ -25,6 +27,13 @@ struct SourceOptions {
   std::optional<std::string> field;             // 050, 090, 082, 092, 852, 952
   std::optional<callnumber::Scheme> scheme;     // else each call number's own
 };
+
+// The entries of one record: every occurrence of the first field of
+// fields (the default order when empty) that the record has. When it gives
+// none, why says so.
+void EntriesOfRecord(const marc::Record& record, marc::Charset charset, const SourceOptions& options,
+                     const std::vector<std::string>& fields, marc::TextDecoder& decoder,
+                     std::vector<ShelfEntry>& out, std::string& why);
 
 // Why a record or line gave no entry: its number (from 1) and the reason.
 struct Skipped {
@@ -47,6 +56,22 @@ class EntryReader {
 // Opens a file ("-": stream) and tells MARC from text by its first bytes.
 cutter::Status OpenEntries(const std::string& name, std::FILE* stream, const SourceOptions& options,
                            std::unique_ptr<EntryReader>& out);
+
+// A shelf list to fit against, by what source names: a store (an SQLite
+// file of ours), a MARC or text file (read at once), or a library catalogue
+// ("z3950://HOST:PORT/DATABASE", "sru://HOST:PORT/PATH").
+struct CatalogueOptions {
+  // The call-number index: a Bib-1 use attribute (16) for Z39.50, a CQL
+  // index (bath.lcCallNumber) for SRU; empty: the scheme's (LC, Dewey).
+  std::string index;
+  int timeoutSeconds = 10;
+  int terms = 50;  // index terms scanned from the class on
+};
+cutter::Status OpenShelfList(const std::string& source, std::FILE* stream, const SourceOptions& options,
+                             const CatalogueOptions& catalogue, std::unique_ptr<ShelfList>& out);
+
+// Whether source names a catalogue rather than a file.
+bool IsCatalogue(const std::string& source);
 
 // Every entry of a file at once, into a shelf list held in memory.
 cutter::Status ReadShelfList(const std::string& name, std::FILE* stream, const SourceOptions& options,

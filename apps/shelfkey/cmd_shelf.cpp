@@ -1,0 +1,222 @@
+// shelfkey shelf: the shelf-list store. import fills it from MARC and text
+// files, list prints it in shelf order, check reports what is wrong in it.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "args.h"
+#include "batch.h"
+#include "commands.h"
+#include "shelflist/sources.h"
+#include "shelflist/store.h"
+
+namespace shelfkey::cli {
+namespace {
+
+constexpr char kShelfHelp[] =
+    "Usage: shelfkey shelf import STORE FILE...\n"
+    "       shelfkey shelf list STORE [--class CLASS]\n"
+    "       shelfkey shelf check STORE\n"
+    "The shelf list: the library's call numbers, each with the heading and title\n"
+    "of its work, in a store (an SQLite file) that 'shelfkey fit' fits new\n"
+    "numbers into.\n"
+    "\n"
+    "import  reads MARC (ISO 2709, MARCXML, MARC-in-JSON) and text files (\"-\":\n"
+    "        standard input) into STORE, made if it does not exist. From a\n"
+    "        record: every 852 $h $i, else 952 $o, 090 $a $b, 092 $a $b or 050\n"
+    "        $a $b, with the main entry and the title. From text: a call number\n"
+    "        a line, or CALLNO<TAB>HEADING<TAB>TITLE. What is skipped is said,\n"
+    "        with the reason; a call number of a work that the store holds is\n"
+    "        kept once. Each batch of entries is one transaction.\n"
+    "list    prints CALLNO<TAB>HEADING<TAB>TITLE in shelf order (of a class).\n"
+    "check   reports call numbers given to two works, and neighbours in a class\n"
+    "        whose headings are out of order.\n"
+    "\n"
+    "      --field TAG       (import) read the call numbers from this field only\n"
+    "                        (852, 952, 090, 092, 050, 082)\n"
+    "  -s, --scheme NAME     lc, dewey, or auto (the default: each call number's\n"
+    "                        own)\n"
+    "      --class CLASS     (list) only this class (QA76.73, 823.7)\n"
+    "  -h, --help            show this help\n"
+    "\n"
+    "A file that is no shelf list of this program, one of a newer format, or a\n"
+    "damaged one is reported and left as it is (status 65).\n";
+
+constexpr OptionSpec kShelfOptions[] = {
+    {"help", 'h', false}, {"field", 0, true}, {"scheme", 's', true}, {"class", 0, true}};
+
+// Entries go to the store in batches of this many, a transaction each.
+constexpr std::size_t kBatch = 100000;
+
+int Failed(const Streams& io, const char* command, const cutter::Status& status) {
+  std::fprintf(io.err, "shelfkey %s: %s\n", command, status.message().c_str());
+  return ExitStatusOf(status);
+}
+
+int Import(const Args& args, const shelflist::SourceOptions& options, const Streams& io) {
+  const char* command = "shelf import";
+  if (args.operands.size() < 3) return UsageError(io, "shelf", "import needs a store and one or more files");
+  const std::string& path = args.operands[1];
+  // Every input opened before the store is touched.
+  std::vector<std::unique_ptr<shelflist::EntryReader>> readers;
+  for (std::size_t i = 2; i < args.operands.size(); ++i) {
+    std::unique_ptr<shelflist::EntryReader> reader;
+    if (cutter::Status opened = shelflist::OpenEntries(args.operands[i], io.in, options, reader); !opened.ok()) {
+      return Failed(io, command, opened);
+    }
+    readers.push_back(std::move(reader));
+  }
+  std::unique_ptr<shelflist::Store> store;
+  if (cutter::Status opened = shelflist::Store::Open(path, shelflist::Store::Mode::kWrite, store); !opened.ok()) {
+    return Failed(io, command, opened);
+  }
+  std::uint64_t added = 0, kept = 0, skipped = 0;
+  std::vector<shelflist::ShelfEntry> batch, entries;
+  auto flush = [&]() -> cutter::Status {
+    std::uint64_t a = 0, k = 0;
+    cutter::Status written = store->Add(batch, a, k);
+    added += a;
+    kept += k;
+    batch.clear();
+    return written;
+  };
+  for (std::size_t i = 0; i < readers.size(); ++i) {
+    const std::string& name = args.operands[i + 2];
+    std::optional<shelflist::Skipped> why;
+    while (readers[i]->Next(entries, why)) {
+      if (why) {
+        ++skipped;
+        std::fprintf(io.err, "shelfkey %s: %s: %s %llu: %s\n", command, name == "-" ? "standard input" : name.c_str(),
+                     readers[i]->Unit(), static_cast<unsigned long long>(why->where), why->reason.c_str());
+      }
+      for (shelflist::ShelfEntry& e : entries) batch.push_back(std::move(e));
+      if (batch.size() >= kBatch) {
+        if (cutter::Status s = flush(); !s.ok()) return Failed(io, command, s);
+      }
+    }
+    if (cutter::Status s = readers[i]->Error(); !s.ok()) return Failed(io, command, s);
+  }
+  if (cutter::Status s = flush(); !s.ok()) return Failed(io, command, s);
+  std::fprintf(io.err, "shelfkey %s: %llu call numbers added, %llu already in the shelf list, %llu skipped\n", command,
+               static_cast<unsigned long long>(added), static_cast<unsigned long long>(kept),
+               static_cast<unsigned long long>(skipped));
+  return skipped == 0 ? kExitOk : kExitSomeFailed;
+}
+
+int List(const Args& args, const shelflist::SourceOptions& options, const Streams& io) {
+  const char* command = "shelf list";
+  if (args.operands.size() != 2) return UsageError(io, "shelf", "list needs one store");
+  std::optional<shelflist::KeyRange> range;
+  if (auto cls = args.Value("class")) {
+    const callnumber::Scheme scheme = options.scheme ? *options.scheme
+                                                     : callnumber::DetectScheme(*cls).value_or(callnumber::Scheme::kLc);
+    std::string classPart;
+    if (cutter::Status read = shelflist::ClassRange(*cls, scheme, range.emplace(), classPart); !read.ok()) {
+      return UsageError(io, "shelf", "'" + *cls + "' is no class: " + read.message());
+    }
+  }
+  std::unique_ptr<shelflist::Store> store;
+  if (cutter::Status opened = shelflist::Store::Open(args.operands[1], shelflist::Store::Mode::kRead, store);
+      !opened.ok()) {
+    return Failed(io, command, opened);
+  }
+  OutputBuffer out(io.out);
+  cutter::Status listed = store->ForEach(range, [&](const shelflist::ShelfEntry& e) {
+    for (const std::string* text : {&e.callNumber, &e.heading, &e.title}) {
+      out.Append(*text);
+      out.Put(text == &e.title ? '\n' : '\t');
+    }
+    return !out.Failed();
+  });
+  if (!listed.ok()) return Failed(io, command, listed);
+  if (!out.Flush()) {
+    std::fprintf(io.err, "shelfkey %s: cannot write the output: %s\n", command, std::strerror(errno));
+    return kExitIoError;
+  }
+  return kExitOk;
+}
+
+int Check(const Args& args, const Streams& io) {
+  const char* command = "shelf check";
+  if (args.operands.size() != 2) return UsageError(io, "shelf", "check needs one store");
+  std::unique_ptr<shelflist::Store> store;
+  if (cutter::Status opened = shelflist::Store::Open(args.operands[1], shelflist::Store::Mode::kRead, store);
+      !opened.ok()) {
+    return Failed(io, command, opened);
+  }
+  std::uint64_t problems = 0, entries = 0;
+  std::optional<shelflist::ShelfEntry> previous;
+  OutputBuffer out(io.out);
+  auto say = [&](const std::string& line) {
+    out.Append(line);
+    out.Put('\n');
+    ++problems;
+  };
+  cutter::Status checked = store->ForEach(std::nullopt, [&](const shelflist::ShelfEntry& e) {
+    ++entries;
+    if (previous) {
+      if (previous->sortKey == e.sortKey && (previous->headingKey != e.headingKey || previous->title != e.title)) {
+        say("used twice\t" + e.callNumber + "\t" + previous->heading + " / " + previous->title + "\t" + e.heading +
+            " / " + e.title);
+      } else if (previous->classPart == e.classPart && previous->headingKey > e.headingKey) {
+        say("out of order\t" + previous->callNumber + "\t" + previous->heading + "\tbefore\t" + e.callNumber + "\t" +
+            e.heading);
+      }
+    }
+    previous = e;
+    return !out.Failed();
+  });
+  if (!checked.ok()) return Failed(io, command, checked);
+  if (!out.Flush()) {
+    std::fprintf(io.err, "shelfkey %s: cannot write the output: %s\n", command, std::strerror(errno));
+    return kExitIoError;
+  }
+  std::fprintf(io.err, "shelfkey %s: %llu call numbers, %llu problems\n", command,
+               static_cast<unsigned long long>(entries), static_cast<unsigned long long>(problems));
+  return problems == 0 ? kExitOk : kExitSomeFailed;
+}
+
+}  // namespace
+
+int ReadSchemeOption(const Args& args, const Streams& io, const char* command,
+                     std::optional<callnumber::Scheme>& scheme) {
+  const std::string name = Lower(args.Value("scheme").value_or("auto"));
+  if (name == "lc") {
+    scheme = callnumber::Scheme::kLc;
+  } else if (name == "dewey") {
+    scheme = callnumber::Scheme::kDewey;
+  } else if (name != "auto") {
+    return UsageError(io, command, "unknown scheme '" + name + "'; use lc, dewey or auto");
+  }
+  return kExitOk;
+}
+
+int RunShelf(std::span<const char* const> argv, const Streams& io) {
+  Args args;
+  if (auto error = ParseArgs(argv, kShelfOptions, args)) return UsageError(io, "shelf", *error);
+  if (args.Has("help")) {
+    std::fputs(kShelfHelp, io.out);
+    return FinishOutput(io, "shelf", kExitOk);
+  }
+  shelflist::SourceOptions options;
+  if (int status = ReadSchemeOption(args, io, "shelf", options.scheme); status != kExitOk) return status;
+  if (auto field = args.Value("field")) {
+    if (*field != "050" && *field != "090" && *field != "082" && *field != "092" && *field != "852" &&
+        *field != "952") {
+      return UsageError(io, "shelf", "--field takes 852, 952, 090, 092, 050 or 082");
+    }
+    options.field = *field;
+  }
+  if (args.operands.empty()) return UsageError(io, "shelf", "missing 'import', 'list' or 'check'");
+  const std::string& action = args.operands[0];
+  if (action == "import") return Import(args, options, io);
+  if (action == "list") return FinishOutput(io, "shelf list", List(args, options, io));
+  if (action == "check") return FinishOutput(io, "shelf check", Check(args, io));
+  return UsageError(io, "shelf", "unknown action '" + action + "'; use import, list or check");
+}
+
+}  // namespace shelfkey::cli

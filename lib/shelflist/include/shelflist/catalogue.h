@@ -1,0 +1,27 @@
+// A library's catalogue as a shelf list, over Z39.50 or SRU through YAZ's
+// ZOOM API: the call-number index is scanned from the class on, the records
+// of the terms found are fetched for their call numbers, headings and
+// titles, and the fitting sees them as it sees a store.
+//
+//   z3950://HOST:PORT/DATABASE   Z39.50 Scan and Search, PQF, Bib-1 use
+//                                attributes (16 LC, 13 Dewey, 20 local)
+//   sru://HOST:PORT/PATH         SRU scan and searchRetrieve, CQL indexes
+//                                (bath.lcCallNumber, bath.deweyClassification,
+//                                bath.localClassification)
+//
+// Every request has a time limit; a server that cannot be reached or that
+// refuses is one Status of kUnavailable that says so.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "base/status.h"
+#include "shelflist/sources.h"
+
+namespace shelfkey::shelflist {
+
+cutter::Status OpenCatalogue(const std::string& address, const SourceOptions& options,
+                             const CatalogueOptions& catalogue, std::unique_ptr<ShelfList>& out);
+
+}  // namespace shelfkey::shelflist
