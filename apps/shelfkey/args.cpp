@@ -69,4 +69,8 @@ std::string Lower(std::string word) {
   return word;
 }
 
+std::string Plural(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 }  // namespace shelfkey::cli

@@ -31,6 +31,9 @@ struct Args {
 // (--table Sanborn, -e UTF-8).
 std::string Lower(std::string word);
 
+// "1 entry", "2 entries": a count with its noun.
+std::string Plural(std::size_t n, const char* one, const char* many);
+
 // Parses args, or returns a message that names the offending argument.
 std::optional<std::string> ParseArgs(std::span<const char* const> args,
                                      std::span<const OptionSpec> specs, Args& out);

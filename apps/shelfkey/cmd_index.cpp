@@ -37,10 +37,6 @@ constexpr char kIndexHelp[] =
 
 constexpr OptionSpec kIndexOptions[] = {{"help", 'h', false}, {"output", 'o', true}};
 
-std::string Plural(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 int Build(const Args& args, const Streams& io) {
   if (args.operands.size() != 2) return UsageError(io, "index build", "expected one TSV file");
   const auto output = args.Value("output");

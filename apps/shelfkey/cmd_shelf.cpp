@@ -101,8 +101,8 @@ int Import(const Args& args, const shelflist::SourceOptions& options, const Stre
     if (cutter::Status s = readers[i]->Error(); !s.ok()) return Failed(io, command, s);
   }
   if (cutter::Status s = flush(); !s.ok()) return Failed(io, command, s);
-  std::fprintf(io.err, "shelfkey %s: %llu call numbers added, %llu already in the shelf list, %llu skipped\n", command,
-               static_cast<unsigned long long>(added), static_cast<unsigned long long>(kept),
+  std::fprintf(io.err, "shelfkey %s: %s added, %llu already in the shelf list, %llu skipped\n", command,
+               Plural(added, "call number", "call numbers").c_str(), static_cast<unsigned long long>(kept),
                static_cast<unsigned long long>(skipped));
   return skipped == 0 ? kExitOk : kExitSomeFailed;
 }
@@ -175,8 +175,8 @@ int Check(const Args& args, const Streams& io) {
     std::fprintf(io.err, "shelfkey %s: cannot write the output: %s\n", command, std::strerror(errno));
     return kExitIoError;
   }
-  std::fprintf(io.err, "shelfkey %s: %llu call numbers, %llu problems\n", command,
-               static_cast<unsigned long long>(entries), static_cast<unsigned long long>(problems));
+  std::fprintf(io.err, "shelfkey %s: %s, %s\n", command, Plural(entries, "call number", "call numbers").c_str(),
+               Plural(problems, "problem", "problems").c_str());
   return problems == 0 ? kExitOk : kExitSomeFailed;
 }
 

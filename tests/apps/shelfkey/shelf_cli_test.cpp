@@ -1,0 +1,186 @@
+// shelfkey shelf and shelfkey fit as a cataloguer runs them: a store filled
+// from text and MARC, listed and checked, and call numbers fitted into it,
+// as text and as JSON, with their errors and exit statuses.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "example_index.h"
+#include "marc_records.h"
+#include "run_cli.h"
+#include "temp_dir.h"
+
+namespace shelfkey::cli {
+namespace {
+
+using testing::MakeRecord;
+using testing::RunCli;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class ShelfCommands : public ::testing::Test {
+ protected:
+  ShelfCommands() : store_(dir_.File("shelf.db")) {}
+
+  // Fills the store with a few shelves of our own: Austen's works, a Brontë,
+  // a computing class, and a Dewey number.
+  void Fill() {
+    const std::string text = dir_.Write("list.txt",
+                                        "PR4034 .P7 1990\tAusten, Jane\tPride and prejudice\n"
+                                        "PR4034 .E5 1985\tAusten, Jane\tEmma\n"
+                                        "\n"
+                                        "not a call number\n"
+                                        "QA76.73 .C15 K47 1988\tKernighan, Brian\tThe C programming language\n");
+    const std::string marc = dir_.Write(
+        "records.mrc",
+        MakeRecord({{"050", "00$aPR4167$b.J3 1990"}, {"100", "1 $aBront\xC3\xAB, Charlotte"}, {"245", "10$aJane Eyre"}},
+                   'a') +
+            MakeRecord({{"100", "1 $aNobody, Ann"}, {"245", "10$aNo call number"}}, 'a') +
+            MakeRecord({{"082", "04$a823.7"}, {"100", "1 $aAusten, Jane"}, {"245", "10$aEmma"},
+                        {"852", "0 $h823.7$iAUS"}},
+                       'a'));
+    auto r = RunCli({"shelf", "import", store_.c_str(), text.c_str(), marc.c_str()});
+    ASSERT_EQ(r.status, 1) << r.err;  // two things skipped
+    EXPECT_TRUE(Contains(r.err, "list.txt: line 4: 'not a call number' is no call number")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "records.mrc: record 2: ")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "5 call numbers added, 0 already in the shelf list, 2 skipped")) << r.err;
+  }
+
+  testing::TempDir dir_;
+  std::string store_;
+};
+
+TEST_F(ShelfCommands, ImportListsInShelfOrderAndKeepsEachCallNumberOnce) {
+  Fill();
+  const std::string all =
+      "823.7 AUS\tAusten, Jane\tEmma\n"
+      "PR4034.E5 1985\tAusten, Jane\tEmma\n"
+      "PR4034.P7 1990\tAusten, Jane\tPride and prejudice\n"
+      "PR4167.J3 1990\tBront\xC3\xAB, Charlotte\tJane Eyre\n"
+      "QA76.73.C15 K47 1988\tKernighan, Brian\tThe C programming language\n";
+  auto r = RunCli({"shelf", "list", store_.c_str()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, all);
+
+  r = RunCli({"shelf", "list", store_.c_str(), "--class", "PR4034"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "PR4034.E5 1985\tAusten, Jane\tEmma\nPR4034.P7 1990\tAusten, Jane\tPride and prejudice\n");
+
+  // The same lines again, from standard input: nothing new.
+  r = RunCli({"shelf", "import", store_.c_str(), "-"},
+             "PR4034 .E5 1985\tAusten, Jane\tEmma\nPR4034.P7 1990\tAusten, Jane\tPride and prejudice\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Contains(r.err, "0 call numbers added, 2 already in the shelf list, 0 skipped")) << r.err;
+  EXPECT_EQ(RunCli({"shelf", "list", store_.c_str()}).out, all);
+
+  // --field: only the 050s of the same records.
+  const std::string only = dir_.File("only050.db");
+  r = RunCli({"shelf", "import", "--field", "050", only.c_str(), dir_.File("records.mrc").c_str()});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(RunCli({"shelf", "list", only.c_str()}).out, "PR4167.J3 1990\tBront\xC3\xAB, Charlotte\tJane Eyre\n");
+}
+
+TEST_F(ShelfCommands, CheckReportsNumbersUsedTwiceAndHeadingsOutOfOrder) {
+  Fill();
+  auto r = RunCli({"shelf", "check", store_.c_str()});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(Contains(r.err, "5 call numbers, 0 problems")) << r.err;
+
+  r = RunCli({"shelf", "import", store_.c_str(), "-"},
+             "PR4034 .E5 1985\tAusten, Jane\tEmma: a novel\n"       // a second work on Emma's number
+             "PR4167 .A2 1990\tZola, Emile\tA misplaced card\n");  // before Brontë, files after her
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = RunCli({"shelf", "check", store_.c_str()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            "used twice\tPR4034.E5 1985\tAusten, Jane / Emma\tAusten, Jane / Emma: a novel\n"
+            "out of order\tPR4167.A2 1990\tZola, Emile\tbefore\tPR4167.J3 1990\tBront\xC3\xAB, Charlotte\n");
+  EXPECT_TRUE(Contains(r.err, "7 call numbers, 2 problems")) << r.err;
+}
+
+TEST_F(ShelfCommands, WhatIsNoStoreIsReportedAndLeftAsItWas) {
+  const std::string text = "PR4034 .P7 1990\tAusten, Jane\tPride and prejudice\n";
+  const std::string notStore = dir_.Write("list.txt", text);
+  const std::string input = dir_.Write("more.txt", "PR4034 .E5 1985\n");
+  const std::string missingStore = dir_.File("missing.db"), missingText = dir_.File("missing.txt");
+  struct Case {
+    std::vector<const char*> args;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"shelf", "import", notStore.c_str(), input.c_str()}, 65, "is not a shelf list"},
+      {{"shelf", "list", notStore.c_str()}, 65, "is not a shelf list"},
+      {{"shelf", "check", notStore.c_str()}, 65, "is not a shelf list"},
+      {{"shelf", "list", missingStore.c_str()}, 66, "cannot open the shelf list"},
+      {{"shelf", "import", store_.c_str(), missingText.c_str()}, 66, "missing.txt"},
+      {{"fit", "-l", notStore.c_str(), "--class", "PR4034", "Austen, Jane"}, 0, ""},  // a text file is a source
+      {{"fit", "-l", missingStore.c_str(), "--class", "PR4034", "Austen, Jane"}, 66, "missing.db"},
+      {{"shelf", "sweep", store_.c_str()}, 64, "unknown action 'sweep'"},
+      {{"shelf", "import", "--field", "245", store_.c_str(), input.c_str()}, 64, "--field takes"},
+      {{"shelf", "import", store_.c_str()}, 64, "import needs a store and one or more files"},
+      {{"fit", "--class", "PR4034", "Austen, Jane"}, 64, "missing '--shelf-list SRC'"},
+      {{"fit", "-l", input.c_str(), "Austen, Jane"}, 64, "missing '--class CLASS'"},
+      {{"fit", "-l", input.c_str(), "--class", "PR4034"}, 64, "expected one or more headings"},
+      {{"fit", "-l", input.c_str(), "--class", "XX", "Austen, Jane"}, 64, "'XX' is no LC class"},
+      {{"fit", "-l", input.c_str(), "--class", "PR4034", "--timeout", "0", "A"}, 64, "--timeout takes"},
+  };
+  for (const Case& c : cases) {
+    auto r = RunCli(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args[1] << " " << c.args[2] << ": " << r.err;
+    EXPECT_TRUE(Contains(r.err, c.message)) << r.err;
+  }
+  EXPECT_EQ(testing::Slurp(notStore), text);
+  EXPECT_FALSE(std::filesystem::exists(store_)) << "a failed import made a store";
+}
+
+TEST_F(ShelfCommands, FitPrintsEachProposalWithItsNeighbours) {
+  Fill();
+  auto r = RunCli({"fit", "-l", store_.c_str(), "--class", "PR4034", "--title", "Sense and sensibility", "--date",
+                   "2001", "Austen, Jane", "!!!"});
+  EXPECT_EQ(r.status, 1) << r.err;  // the second heading files under nothing
+  EXPECT_EQ(r.out,
+            "PR4034.P75 2001\tauthor\tAusten, Jane\n"
+            "\tbefore\tPR4034.P7 1990\tAusten, Jane\tPride and prejudice\n"
+            "\tafter\t(the end of the class)\n");
+  EXPECT_TRUE(Contains(r.err, "'!!!': the heading has no letter or digit to file under")) << r.err;
+
+  // JSON: an edition of Emma, then a class that holds nothing yet.
+  r = RunCli({"fit", "-l", store_.c_str(), "--class", "PR4034", "--json", "--title", "Emma", "--date", "1985",
+              "Austen, Jane"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "{\"heading\":\"Austen, Jane\",\"call_number\":\"PR4034.E5 1985b\",\"cutter\":\".E5\","
+            "\"basis\":\"edition\",\"before\":{\"call_number\":\"PR4034.E5 1985\",\"heading\":\"Austen, Jane\","
+            "\"title\":\"Emma\"},\"after\":{\"call_number\":\"PR4034.P7 1990\",\"heading\":\"Austen, Jane\","
+            "\"title\":\"Pride and prejudice\"},\"notes\":[]}\n");
+  r = RunCli({"fit", "-l", store_.c_str(), "--class", "PR9999", "--json", "Zola, \xC3\x89mile"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "{\"heading\":\"Zola, \xC3\x89mile\",\"call_number\":\"PR9999.Z65\",\"cutter\":\".Z65\","
+            "\"basis\":\"table\",\"before\":null,\"after\":null,\"notes\":[]}\n");
+}
+
+TEST_F(ShelfCommands, FitADeweyClassFromATextFileWithTheFourFigureTable) {
+  const std::string index = dir_.Write("CUT4FIG.IDX", testing::kExampleIndex);
+  const std::string list = dir_.Write("dewey.txt", "823.7 B167b\tBaker, Ann\tBlue days\n823.7 B285\tBarton, Sue\tHouses\n");
+  auto r = RunCli({"fit", "-l", list.c_str(), "--class", "823.7", "-i", index.c_str(), "--title", "Ashes",
+                   "Baker, Ann", "Barnes, Tim"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "823.7 B167a\tauthor\tBaker, Ann\n"
+            "\tbefore\t(the start of the class)\n"
+            "\tafter\t823.7 B167b\tBaker, Ann\tBlue days\n"
+            "823.7 B261a\ttable\tBarnes, Tim\n"
+            "\tbefore\t823.7 B167b\tBaker, Ann\tBlue days\n"
+            "\tafter\t823.7 B285\tBarton, Sue\tHouses\n");
+  // Without a table file the Dewey class cannot be fitted, and says why.
+  r = RunCli({"fit", "-l", list.c_str(), "--class", "823.7", "-i", dir_.File("none.idx").c_str(), "Baker, Ann"});
+  EXPECT_EQ(r.status, 66);
+  EXPECT_TRUE(Contains(r.err, "none.idx")) << r.err;
+}
+
+}  // namespace
+}  // namespace shelfkey::cli
