@@ -58,11 +58,10 @@ const Zoom& LoadZoom() {
 struct Index {
   const char* use;  // Bib-1
   const char* cql;
-  std::vector<std::string> fields;  // where a record holds them
 };
 Index IndexOf(callnumber::Scheme scheme) {
-  if (scheme == callnumber::Scheme::kDewey) return {"13", "bath.deweyClassification", {"092", "082"}};
-  return {"16", "bath.lcCallNumber", {"090", "050"}};
+  if (scheme == callnumber::Scheme::kDewey) return {"13", "bath.deweyClassification"};
+  return {"16", "bath.lcCallNumber"};
 }
 
 std::string Quoted(std::string_view term) {
@@ -166,6 +165,8 @@ class Catalogue final : public ShelfList {
     } else {
       z_.ZOOM_query_prefix(search, query.c_str());
     }
+    // The records come with the answer, in chunks, not one request each.
+    z_.ZOOM_connection_option_set(c_, "count", std::to_string(kMaxRecords).c_str());
     ZOOM_resultset records = z_.ZOOM_connection_search(c_, search);
     z_.ZOOM_query_destroy(search);
     if (cutter::Status s = Failure("search"); !s.ok()) {
@@ -186,7 +187,7 @@ class Catalogue final : public ShelfList {
       int length = 0;
       const char* bytes = record != nullptr ? z_.ZOOM_record_get(record, "raw", &length) : nullptr;
       if (bytes == nullptr || length <= 0) continue;
-      Add(std::string_view(bytes, static_cast<std::size_t>(length)), scratch, decoder, index.fields);
+      Add(std::string_view(bytes, static_cast<std::size_t>(length)), scratch, decoder);
     }
     if (scratch != nullptr) std::fclose(scratch);
     z_.ZOOM_resultset_destroy(records);
@@ -195,8 +196,7 @@ class Catalogue final : public ShelfList {
 
   // The entries of one record (ISO 2709 over Z39.50, MARCXML over SRU),
   // read through the same readers as a file.
-  void Add(std::string_view bytes, std::FILE* scratch, marc::TextDecoder& decoder,
-           const std::vector<std::string>& fields) {
+  void Add(std::string_view bytes, std::FILE* scratch, marc::TextDecoder& decoder) {
     std::rewind(scratch);
     std::fwrite(bytes.data(), 1, bytes.size(), scratch);
     std::fflush(scratch);
@@ -210,8 +210,7 @@ class Catalogue final : public ShelfList {
     std::string why;
     for (marc::StreamRecord r; stream->Next(r);) {
       if (r.record == nullptr) continue;
-      EntriesOfRecord(*r.record, r.charset, options_, catalogue_.index.empty() ? fields : std::vector<std::string>{},
-                      decoder, entries, why);
+      EntriesOfRecord(*r.record, r.charset, options_, {}, decoder, entries, why);
       for (ShelfEntry& e : entries) {
         if (seen_.insert(e.sortKey + '\t' + e.headingKey + '\t' + e.title).second) loaded_.Add(std::move(e));
       }

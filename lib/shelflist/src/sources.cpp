@@ -56,13 +56,20 @@ struct CallNumberField {
   const char* tag;
   char classCode;
   char itemCode;  // 0: the class subfield holds it whole
+  std::optional<callnumber::Scheme> scheme;  // none: either
 };
+// Tried in this order unless a field is named: the library's own copies
+// first, then the local call numbers, then the national ones. Fields of the
+// other scheme are passed over when the scheme is known, and an 082 counts
+// only with its item number ($b): alone it is a class, no call number.
 constexpr CallNumberField kFields[] = {
-    {"852", 'h', 'i'}, {"952", 'o', 0}, {"090", 'a', 'b'}, {"092", 'a', 'b'}, {"050", 'a', 'b'}, {"082", 'a', 'b'},
+    {"852", 'h', 'i', std::nullopt},
+    {"952", 'o', 0, std::nullopt},
+    {"090", 'a', 'b', callnumber::Scheme::kLc},
+    {"092", 'a', 'b', callnumber::Scheme::kDewey},
+    {"050", 'a', 'b', callnumber::Scheme::kLc},
+    {"082", 'a', 'b', callnumber::Scheme::kDewey},
 };
-// Tried in this order unless a field is named; 082 holds a class alone, so
-// only when it is named.
-constexpr std::size_t kDefaultFields = 5;
 
 std::string Trim(std::string_view s) {
   std::size_t b = 0, e = s.size();
@@ -93,20 +100,26 @@ void EntriesOfRecord(const marc::Record& record, marc::Charset charset, const So
   why.clear();
   const marc::Heading heading = marc::ChooseHeading(record, charset, decoder);
   const CallNumberField* field = nullptr;
+  const bool named = !fields.empty() || options.field;
+  auto isClassAlone = [&](const marc::Field& f) {
+    return !named && f.tag == std::string_view("082") && !f.Subfield('b');
+  };
   for (std::size_t i = 0; i < std::size(kFields) && field == nullptr; ++i) {
     const CallNumberField& f = kFields[i];
     const bool wanted = !fields.empty() ? std::find(fields.begin(), fields.end(), f.tag) != fields.end()
                         : options.field ? *options.field == f.tag
-                                        : i < kDefaultFields;
-    if (wanted && record.Find(f.tag) != nullptr) field = &f;
+                                        : !f.scheme || !options.scheme || *f.scheme == *options.scheme;
+    for (std::size_t k = 0; wanted && k < record.fields.size() && field == nullptr; ++k) {
+      if (record.fields[k].tag == f.tag && !isClassAlone(record.fields[k])) field = &f;
+    }
   }
   if (field == nullptr) {
     why = options.field ? "the record has no " + *options.field
-                        : std::string("the record has no call number (852, 952, 090, 092, 050)");
+                        : std::string("the record has no call number (852, 952, 090, 092, 050, 082 with $b)");
     return;
   }
   for (const marc::Field& f : record.fields) {
-    if (f.tag != field->tag) continue;
+    if (f.tag != field->tag || isClassAlone(f)) continue;
     const auto cls = f.Subfield(field->classCode);
     if (!cls) continue;
     std::size_t invalid = 0;

@@ -36,15 +36,16 @@ class ShelfCommands : public ::testing::Test {
         "records.mrc",
         MakeRecord({{"050", "00$aPR4167$b.J3 1990"}, {"100", "1 $aBront\xC3\xAB, Charlotte"}, {"245", "10$aJane Eyre"}},
                    'a') +
-            MakeRecord({{"100", "1 $aNobody, Ann"}, {"245", "10$aNo call number"}}, 'a') +
+            MakeRecord({{"082", "04$a823.8"}, {"100", "1 $aNobody, Ann"}, {"245", "10$aA class alone"}}, 'a') +
+            MakeRecord({{"082", "04$a823.7$bB285"}, {"100", "1 $aBarton, Sue"}, {"245", "10$aHouses"}}, 'a') +
             MakeRecord({{"082", "04$a823.7"}, {"100", "1 $aAusten, Jane"}, {"245", "10$aEmma"},
                         {"852", "0 $h823.7$iAUS"}},
                        'a'));
     auto r = RunCli({"shelf", "import", store_.c_str(), text.c_str(), marc.c_str()});
     ASSERT_EQ(r.status, 1) << r.err;  // two things skipped
     EXPECT_TRUE(Contains(r.err, "list.txt: line 4: 'not a call number' is no call number")) << r.err;
-    EXPECT_TRUE(Contains(r.err, "records.mrc: record 2: ")) << r.err;
-    EXPECT_TRUE(Contains(r.err, "5 call numbers added, 0 already in the shelf list, 2 skipped")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "records.mrc: record 2: the record has no call number")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "6 call numbers added, 0 already in the shelf list, 2 skipped")) << r.err;
   }
 
   testing::TempDir dir_;
@@ -55,6 +56,7 @@ TEST_F(ShelfCommands, ImportListsInShelfOrderAndKeepsEachCallNumberOnce) {
   Fill();
   const std::string all =
       "823.7 AUS\tAusten, Jane\tEmma\n"
+      "823.7 B285\tBarton, Sue\tHouses\n"
       "PR4034.E5 1985\tAusten, Jane\tEmma\n"
       "PR4034.P7 1990\tAusten, Jane\tPride and prejudice\n"
       "PR4167.J3 1990\tBront\xC3\xAB, Charlotte\tJane Eyre\n"
@@ -86,7 +88,7 @@ TEST_F(ShelfCommands, CheckReportsNumbersUsedTwiceAndHeadingsOutOfOrder) {
   auto r = RunCli({"shelf", "check", store_.c_str()});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.out, "");
-  EXPECT_TRUE(Contains(r.err, "5 call numbers, 0 problems")) << r.err;
+  EXPECT_TRUE(Contains(r.err, "6 call numbers, 0 problems")) << r.err;
 
   r = RunCli({"shelf", "import", store_.c_str(), "-"},
              "PR4034 .E5 1985\tAusten, Jane\tEmma: a novel\n"       // a second work on Emma's number
@@ -97,7 +99,7 @@ TEST_F(ShelfCommands, CheckReportsNumbersUsedTwiceAndHeadingsOutOfOrder) {
   EXPECT_EQ(r.out,
             "used twice\tPR4034.E5 1985\tAusten, Jane / Emma\tAusten, Jane / Emma: a novel\n"
             "out of order\tPR4167.A2 1990\tZola, Emile\tbefore\tPR4167.J3 1990\tBront\xC3\xAB, Charlotte\n");
-  EXPECT_TRUE(Contains(r.err, "7 call numbers, 2 problems")) << r.err;
+  EXPECT_TRUE(Contains(r.err, "8 call numbers, 2 problems")) << r.err;
 }
 
 TEST_F(ShelfCommands, WhatIsNoStoreIsReportedAndLeftAsItWas) {

@@ -29,8 +29,10 @@ struct SourceOptions {
 };
 
 // The entries of one record: every occurrence of the first field of
-// fields (the default order when empty) that the record has. When it gives
-// none, why says so.
+// fields that the record has, or when fields is empty of options.field, or
+// else of the first in the default order (852, 952, 090, 092, 050, 082 with
+// its item number; only the scheme's own when options.scheme is set). When
+// it gives none, why says so.
 void EntriesOfRecord(const marc::Record& record, marc::Charset charset, const SourceOptions& options,
                      const std::vector<std::string>& fields, marc::TextDecoder& decoder,
                      std::vector<ShelfEntry>& out, std::string& why);

@@ -1,0 +1,125 @@
+// shelfkey fit against a live catalogue: a real Zebra server on 127.0.0.1
+// with records of our own, reached over Z39.50 and SRU, must give the same
+// proposals as the same records read from a file; a catalogue that does not
+// answer is one message and status 69, once its time limit has passed.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "example_index.h"
+#include "marc_records.h"
+#include "run_cli.h"
+#include "temp_dir.h"
+#include "zebra_server.h"
+
+namespace shelfkey::cli {
+namespace {
+
+using testing::MakeRecord;
+using testing::RunCli;
+
+std::string Records() {
+  return MakeRecord({{"050", "00$aPR4034$b.E5 1985"}, {"100", "1 $aAusten, Jane"}, {"245", "10$aEmma"}}, 'a') +
+         MakeRecord({{"050", "00$aPR4034$b.P7 1990"}, {"100", "1 $aAusten, Jane"}, {"245", "10$aPride and prejudice"}},
+                    'a') +
+         MakeRecord({{"050", "00$aPR4034$b.S4 1995"}, {"100", "1 $aAusten, Jane"}, {"245", "10$aSense and sensibility"}},
+                    'a') +
+         MakeRecord({{"050", "00$aPR4167$b.J3 1990"}, {"100", "1 $aBront\xC3\xAB, Charlotte"}, {"245", "10$aJane Eyre"}},
+                    'a') +
+         MakeRecord({{"082", "04$a823.7$bB167b"}, {"100", "1 $aBaker, Ann"}, {"245", "10$aBlue days"}}, 'a') +
+         MakeRecord({{"082", "04$a823.7$bB285"}, {"100", "1 $aBarton, Sue"}, {"245", "10$aHouses"}}, 'a');
+}
+
+class Catalogue : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    files_ = new testing::TempDir;
+    server_ = new testing::ZebraServer(Records());
+  }
+  static void TearDownTestSuite() {
+    delete server_;  // stops the server, also after a failed test
+    delete files_;
+  }
+  void SetUp() override {
+    if (!server_->why().empty()) GTEST_SKIP() << server_->why();
+  }
+
+  static testing::TempDir* files_;
+  static testing::ZebraServer* server_;
+};
+testing::TempDir* Catalogue::files_ = nullptr;
+testing::ZebraServer* Catalogue::server_ = nullptr;
+
+TEST_F(Catalogue, Z3950AndSruGiveWhatTheSameRecordsInAFileGive) {
+  const std::string file = files_->Write("records.mrc", Records());
+  const std::string index = files_->Write("CUT4FIG.IDX", testing::kExampleIndex);
+  const std::vector<std::vector<const char*>> requests = {
+      {"--class", "PR4034", "--title", "Persuasion", "--date", "2001", "Austen, Jane"},  // between E5 and P7
+      {"--class", "PR4034", "--title", "Emma", "--date", "1985", "Austen, Jane"},        // an edition
+      {"--class", "PR4034", "Zola, Emile", "Abbot, Ann"},                                // the table's numbers
+      {"--class", "PR4167", "--json", "Bront\xC3\xAB, Charlotte"},
+      {"--class", "823.7", "-i", index.c_str(), "--title", "Ashes", "Baker, Ann", "Barnes, Tim"},  // Dewey
+  };
+  for (const auto& request : requests) {
+    std::vector<const char*> args = {"fit", "-l", file.c_str()};
+    args.insert(args.end(), request.begin(), request.end());
+    const auto fromFile = RunCli(args);
+    ASSERT_EQ(fromFile.status, 0) << fromFile.err;
+    for (const std::string& address : {server_->Z3950(), server_->Sru()}) {
+      args[2] = address.c_str();
+      const auto fromCatalogue = RunCli(args);
+      EXPECT_EQ(fromCatalogue.status, 0) << address << ": " << fromCatalogue.err;
+      EXPECT_EQ(fromCatalogue.out, fromFile.out) << address << " " << request[1];
+    }
+  }
+  // The comparison above means something: the file's answers are the fitted ones.
+  const auto r = RunCli({"fit", "-l", server_->Z3950().c_str(), "--class", "PR4034", "--title", "Persuasion", "--date",
+                         "2001", "Austen, Jane"});
+  EXPECT_EQ(r.out,
+            "PR4034.E55 2001\tauthor\tAusten, Jane\n"
+            "\tbefore\tPR4034.E5 1985\tAusten, Jane\tEmma\n"
+            "\tafter\tPR4034.P7 1990\tAusten, Jane\tPride and prejudice\n");
+}
+
+TEST_F(Catalogue, AnIndexTheCatalogueLacksIsSaid) {
+  const auto r = RunCli({"fit", "-l", server_->Z3950().c_str(), "--class", "PR4034", "--catalogue-index", "9999",
+                         "Austen, Jane"});
+  EXPECT_EQ(r.status, 69) << r.err;
+  EXPECT_NE(r.err.find("cannot scan the catalogue " + server_->Z3950()), std::string::npos) << r.err;
+}
+
+// Needs no server: nothing listens, or a listener that never answers.
+TEST(CatalogueUnreachable, IsOneMessageAndStatus69) {
+  const int port = testing::FreePort();
+  const std::string closed = "z3950://127.0.0.1:" + std::to_string(port) + "/Default";
+  auto r = RunCli({"fit", "-l", closed.c_str(), "--class", "PR4034", "Austen, Jane"});
+  EXPECT_EQ(r.status, 69);
+  EXPECT_EQ(r.err, "shelfkey fit: cannot connect to the catalogue " + closed + ": Connect failed (tcp:127.0.0.1:" +
+                       std::to_string(port) + ")\n");
+
+  // A server that takes the connection and says nothing: the time limit ends it.
+  const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof a;
+  ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(silent, 4), 0);
+  ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&a), &length), 0);
+  for (const char* scheme : {"z3950://", "sru://"}) {
+    const std::string address = scheme + std::string("127.0.0.1:") + std::to_string(ntohs(a.sin_port)) + "/Default";
+    r = RunCli({"fit", "-l", address.c_str(), "--timeout", "1", "--class", "PR4034", "Austen, Jane"});
+    EXPECT_EQ(r.status, 69) << address;
+    EXPECT_NE(r.err.find("the catalogue " + address), std::string::npos) << r.err;
+  }
+  ::close(silent);
+}
+
+}  // namespace
+}  // namespace shelfkey::cli
