@@ -14,6 +14,7 @@
 #include "catalog/heading_computer.h"
 #include "commands.h"
 #include "shelflist/fit.h"
+#include "shelf_options.h"
 #include "shelflist/sources.h"
 #include "table_loading.h"
 
@@ -82,6 +83,20 @@ std::string Shown(const std::optional<shelflist::Neighbour>& n, const char* none
 
 }  // namespace
 
+int ReadCatalogueOptions(const Args& args, const Streams& io, const char* command,
+                         shelflist::CatalogueOptions& catalogue) {
+  catalogue.index = args.Value("catalogue-index").value_or("");
+  if (auto timeout = args.Value("timeout")) {
+    char* end = nullptr;
+    const long seconds = std::strtol(timeout->c_str(), &end, 10);
+    if (timeout->empty() || *end != '\0' || seconds < 1 || seconds > 3600) {
+      return UsageError(io, command, "--timeout takes a number of seconds from 1 to 3600");
+    }
+    catalogue.timeoutSeconds = static_cast<int>(seconds);
+  }
+  return kExitOk;
+}
+
 int RunFit(std::span<const char* const> argv, const Streams& io) {
   const char* command = "fit";
   Args args;
@@ -118,15 +133,7 @@ int RunFit(std::span<const char* const> argv, const Streams& io) {
     }
   }
   shelflist::CatalogueOptions catalogue;
-  catalogue.index = args.Value("catalogue-index").value_or("");
-  if (auto timeout = args.Value("timeout")) {
-    char* end = nullptr;
-    const long seconds = std::strtol(timeout->c_str(), &end, 10);
-    if (timeout->empty() || *end != '\0' || seconds < 1 || seconds > 3600) {
-      return UsageError(io, command, "--timeout takes a number of seconds from 1 to 3600");
-    }
-    catalogue.timeoutSeconds = static_cast<int>(seconds);
-  }
+  if (int status = ReadCatalogueOptions(args, io, command, catalogue); status != kExitOk) return status;
 
   std::optional<DecodedTable> decoded;
   if (int status = LoadTable(index, table, io, command, decoded); status != kExitOk) return status;

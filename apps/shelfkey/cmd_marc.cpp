@@ -1,6 +1,7 @@
 // shelfkey marc: the Cutter number of each record of MARC 21 files (ISO
 // 2709, MARCXML or MARC-in-JSON), reported a line per record and, on
 // request, written into the records.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,7 +20,11 @@
 #include "marc/heading.h"
 #include "marc/iso2709.h"
 #include "marc/record_stream.h"
+#include "shelf_options.h"
 #include "shelfkey/decoded_table.h"
+#include "shelflist/fit.h"
+#include "shelflist/sources.h"
+#include "shelflist/store.h"
 #include "table_loading.h"
 
 namespace shelfkey::cli {
@@ -68,23 +73,33 @@ constexpr char kMarcHelp[] =
     "                        letters where the author has it for another title)\n"
     "      --date            with the year of publication (264 or 260 $c, else\n"
     "                        008/07-10)\n"
+    "  -l, --shelf-list SRC  fit each call number into the library's shelf list\n"
+    "                        (a store, a MARC or text file, or a catalogue, as\n"
+    "                        for 'shelfkey fit') and into the numbers that this\n"
+    "                        run gave before it; the basis column says how\n"
+    "      --update-shelf-list  add the numbers written to OUT to the store SRC\n"
+    "                        once OUT is complete\n"
+    "      --catalogue-index I, --timeout SECONDS  as for 'shelfkey fit'\n"
     "  -h, --help            show this help\n"
     "\n"
     "Columns: file, record (1-based), offset (byte offset), control (001), tag\n"
     "(where the heading came from), heading, key, cutter, with --call-number\n"
-    "call_number, then status (ok, unreadable, no-heading, no-latin-letter,\n"
-    "bad-text, no-class) and message. At the end, standard error counts the\n"
-    "records read, done, skipped and unreadable.\n"
+    "call_number, with --shelf-list basis (table, fitted, author, edition), then\n"
+    "status (ok, unreadable, no-heading, no-latin-letter, bad-text, no-class,\n"
+    "no-room) and message. At the end, standard error counts the records read,\n"
+    "done, skipped and unreadable.\n"
     "\n"
     "Exit status: 0 every record got its number, 1 some did not, 64 wrong command\n"
-    "line, 65 damaged table index file, 66 a file cannot be opened, 73 the output\n"
-    "file cannot be made, 74 a read or write error.\n";
+    "line, 65 damaged table index file or store, 66 a file cannot be opened, 69\n"
+    "a catalogue cannot be reached, 73 the output file cannot be made, 74 a read\n"
+    "or write error.\n";
 
 constexpr OptionSpec kMarcOptions[] = {
     {"help", 'h', false}, {"table", 't', true},      {"index", 'i', true}, {"heading", 0, true},
     {"charset", 0, true}, {"work-mark", 0, false},   {"json", 0, false},   {"write", 'o', true},
     {"field", 0, true},   {"replace", 0, false},    {"input", 0, true},   {"call-number", 0, false},
-    {"date", 0, false}};
+    {"date", 0, false},   {"shelf-list", 'l', true}, {"update-shelf-list", 0, false},
+    {"catalogue-index", 0, true}, {"timeout", 0, true}};
 
 enum class InputFormat { kIso2709, kMarcXml, kMarcJson };
 
@@ -99,6 +114,9 @@ struct MarcOptions {
   std::optional<std::string> write;
   std::string field = "092";
   bool replace = false, workMark = false, json = false, callNumber = false, date = false;
+  std::optional<std::string> shelfList;
+  bool updateShelfList = false;
+  shelflist::CatalogueOptions catalogue;
 };
 
 // Returns kExitOk, or the usage error's status once it is printed; a
@@ -148,6 +166,20 @@ int ReadMarcOptions(std::span<const char* const> argv, const Streams& io, MarcOp
   if (o.workMark && o.callNumber) {
     return UsageError(io, command, "--call-number gives a Dewey call number its work mark itself");
   }
+  o.shelfList = args.Value("shelf-list");
+  o.updateShelfList = args.Has("update-shelf-list");
+  if (o.shelfList && !o.callNumber) return UsageError(io, command, "--shelf-list goes with --call-number");
+  if (o.shelfList && *o.shelfList == "-" && std::find(o.files.begin(), o.files.end(), "-") != o.files.end()) {
+    return UsageError(io, command, "standard input cannot be both the records and the shelf list");
+  }
+  if (o.updateShelfList) {
+    if (!o.shelfList) return UsageError(io, command, "--update-shelf-list needs --shelf-list STORE");
+    if (shelflist::IsCatalogue(*o.shelfList)) {
+      return UsageError(io, command, "--update-shelf-list adds to a store, not to a catalogue");
+    }
+    if (!o.write) return UsageError(io, command, "--update-shelf-list adds the numbers written to '-o OUT'");
+  }
+  if (int status = ReadCatalogueOptions(args, io, command, o.catalogue); status != kExitOk) return status;
   if (auto given = args.Value("input")) {
     const std::string name = Lower(*given);
     if (name == "iso2709") {
@@ -227,24 +259,29 @@ class MarcOutput {
   }
 
   // A record that got its number goes out with it; every other as it was.
-  void Put(const marc::RecordStream& records, const marc::StreamRecord& r, catalog::RecordOutcome& outcome) {
-    if (!file_) return;
+  // Returns whether the number went into the record.
+  bool Put(const marc::RecordStream& records, const marc::StreamRecord& r, catalog::RecordOutcome& outcome) {
+    if (!file_) return false;
     if (r.record == nullptr) {
       outcome.Say("copied as it was");
       Write(r.bytes);
-      return;
+      return false;
     }
     if (outcome.status != catalog::RecordStatus::kOk) {
       Write(r.bytes);
-      return;
+      return false;
     }
+    marc::Splice splice;
     if (callNumber_) {
       const marc::Subfield subfields[] = {{'a', outcome.classPart}, {'b', outcome.itemPart}};
-      Say(outcome, records.AddSubfields(r, field_, subfields, replace_, spliced_), "$a $b");
+      splice = records.AddSubfields(r, field_, subfields, replace_, spliced_);
+      Say(outcome, splice, "$a $b");
     } else {
-      Say(outcome, records.AddField(r, field_, 'b', outcome.cutter, replace_, spliced_), "$b");
+      splice = records.AddField(r, field_, 'b', outcome.cutter, replace_, spliced_);
+      Say(outcome, splice, "$b");
     }
     Write(spliced_);
+    return splice == marc::Splice::kAdded || splice == marc::Splice::kReplaced;
   }
 
   cutter::Status Commit() {
@@ -280,6 +317,95 @@ class MarcOutput {
   std::string pending_, spliced_;
 };
 
+// Each record's call number fitted into the library's shelf list and into
+// the numbers that the run gave before it, so that two new works never get
+// one number; with --update-shelf-list, the numbers written go to the store
+// once the output is complete.
+class ShelfFitting {
+ public:
+  // Returns kExitOk, or the status once the failure is printed.
+  int Open(const MarcOptions& o, const Streams& io) {
+    if (!o.shelfList) return kExitOk;
+    scheme_ = o.scheme == Scheme::kLc ? callnumber::Scheme::kLc : callnumber::Scheme::kDewey;
+    cutter::Status opened;
+    if (o.updateShelfList) {
+      opened = shelflist::Store::Open(*o.shelfList, shelflist::Store::Mode::kWrite, store_);
+      library_ = store_.get();
+    } else {
+      shelflist::SourceOptions options;
+      options.scheme = scheme_;
+      opened = shelflist::OpenShelfList(*o.shelfList, io.in, options, o.catalogue, source_);
+      library_ = source_.get();
+    }
+    if (!opened.ok()) {
+      std::fprintf(io.err, "shelfkey marc: %s\n", opened.message().c_str());
+      return ExitStatusOf(opened);
+    }
+    both_.emplace(*library_, run_);
+    return kExitOk;
+  }
+  bool Enabled() const { return library_ != nullptr; }
+
+  // Fits the call number of an outcome that has one; one that cannot be
+  // fitted is set to no-room. A failure of the shelf list itself is returned.
+  cutter::Status Fit(catalog::RecordOutcome& outcome) {
+    request_.scheme = scheme_;
+    request_.classText = outcome.classPart;
+    request_.heading = outcome.heading;
+    request_.title = outcome.title;
+    request_.date = outcome.date;
+    request_.tableCutter = outcome.cutter;
+    request_.corporate = outcome.tag == "110" || outcome.tag == "111";
+    shelflist::FitResult result;
+    cutter::Status fitted = shelflist::Fit(*both_, request_, result);
+    if (!fitted.ok()) {
+      if (fitted.code() != cutter::Status::Code::kInvalidArgument) return fitted;
+      outcome.status = catalog::RecordStatus::kNoRoom;
+      outcome.Say(fitted.message());
+      outcome.callNumber.clear();
+      return cutter::Status::Ok();
+    }
+    outcome.callNumber = result.callNumber;
+    outcome.classPart = result.classPart;
+    outcome.itemPart = result.itemPart;
+    outcome.basis = shelflist::BasisName(result.basis);
+    for (const std::string& note : result.notes) outcome.Say(note);
+    entry_ = shelflist::EntryOf(request_, result);
+    return cutter::Status::Ok();
+  }
+
+  // The number that Fit gave last is on the shelf from now on.
+  void Taken(bool toStore) {
+    if (toStore && store_) pending_.push_back(entry_);
+    run_.Add(std::move(entry_));
+  }
+
+  // Adds the numbers written to the store (with --update-shelf-list).
+  int Update(const std::string& path, const Streams& io) {
+    if (!store_) return kExitOk;
+    std::uint64_t added = 0, kept = 0;
+    if (cutter::Status written = store_->Add(pending_, added, kept); !written.ok()) {
+      std::fprintf(io.err, "shelfkey marc: the records are written, but the shelf list is not updated: %s\n",
+                   written.message().c_str());
+      return ExitStatusOf(written);
+    }
+    std::fprintf(io.err, "shelfkey marc: %s added to the shelf list '%s'\n",
+                 Plural(added, "call number", "call numbers").c_str(), path.c_str());
+    return kExitOk;
+  }
+
+ private:
+  callnumber::Scheme scheme_ = callnumber::Scheme::kLc;
+  std::unique_ptr<shelflist::Store> store_;
+  std::unique_ptr<shelflist::ShelfList> source_;
+  shelflist::ShelfList* library_ = nullptr;
+  shelflist::MemoryShelfList run_;
+  std::optional<shelflist::CombinedShelfList> both_;
+  shelflist::FitRequest request_;
+  shelflist::ShelfEntry entry_;
+  std::vector<shelflist::ShelfEntry> pending_;
+};
+
 struct MarcCounts {
   std::uint64_t read = 0, done = 0, skipped = 0, unreadable = 0;
 };
@@ -300,6 +426,8 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
   }
   std::optional<DecodedTable> decoded;
   if (int status = LoadTable(o.index, o.scheme, io, command, decoded); status != kExitOk) return status;
+  ShelfFitting shelf;
+  if (int status = shelf.Open(o, io); status != kExitOk) return status;
   MarcOutput output(o);
   if (cutter::Status failure = output.Begin(); !failure.ok()) {
     std::fprintf(io.err, "shelfkey %s: %s\n", command, failure.message().c_str());
@@ -307,12 +435,13 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
   }
 
   // Each record: its outcome, its row, and its bytes to the output.
-  RecordReport report(io.out, o.json, o.callNumber);
+  RecordReport report(io.out, o.json, o.callNumber, shelf.Enabled());
   catalog::RecordCataloguer cataloguer(decoded ? &*decoded : nullptr, o.scheme,
                                        {.heading = o.heading, .workMark = o.workMark, .callNumber = o.callNumber,
                                         .date = o.date});
   MarcCounts count;
   int readError = 0;
+  cutter::Status shelfFailure;
   catalog::RecordOutcome outcome;  // its strings keep their room from record to record
   for (std::size_t f = 0; f < inputs.size() && !report.Out().Failed(); ++f) {
     const std::unique_ptr<marc::RecordStream> records = inputs[f].Records(o.charset);
@@ -330,8 +459,17 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
         outcome.Say(r.problem);
       } else {
         cataloguer.Catalogue(*r.record, r.charset, outcome);
+        if (shelf.Enabled() && outcome.status == catalog::RecordStatus::kOk) {
+          shelfFailure = shelf.Fit(outcome);
+          if (!shelfFailure.ok()) break;
+        }
       }
-      output.Put(*records, r, outcome);
+      const bool written = output.Put(*records, r, outcome);
+      // A number goes on the run's shelf when the record has it, or when
+      // only the report is made; it goes to the store when it is written.
+      if (shelf.Enabled() && outcome.status == catalog::RecordStatus::kOk && (written || !output.Enabled())) {
+        shelf.Taken(written);
+      }
       switch (outcome.status) {
         case catalog::RecordStatus::kOk:
           ++count.done;
@@ -346,6 +484,7 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
       report.Put(outcome);
       if (report.Out().Failed()) break;
     }
+    if (!shelfFailure.ok()) break;
     output.Write(records->Trailing());
     if (records->Error() != 0) {
       readError = records->Error();
@@ -353,6 +492,11 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
     }
   }
   report.Out().Flush();
+  if (!shelfFailure.ok()) {
+    // Nor when the shelf list failed part of the way.
+    std::fprintf(io.err, "shelfkey %s: %s\n", command, shelfFailure.message().c_str());
+    return ExitStatusOf(shelfFailure);
+  }
   if (readError != 0) {
     // The output file, which would lack the rest, is not put in place.
     std::fprintf(io.err, "shelfkey %s: cannot read the input: %s\n", command, std::strerror(readError));
@@ -363,6 +507,7 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
       std::fprintf(io.err, "shelfkey %s: %s\n", command, failure.message().c_str());
       return kExitCantCreate;
     }
+    if (int status = shelf.Update(*o.shelfList, io); status != kExitOk) return status;
   }
   std::fprintf(io.err, "shelfkey %s: %llu records read: %llu done, %llu skipped, %llu unreadable\n", command,
                static_cast<unsigned long long>(count.read), static_cast<unsigned long long>(count.done),

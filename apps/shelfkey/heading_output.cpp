@@ -93,11 +93,13 @@ void HeadingWriter::AppendJson(const char* text, std::size_t n) {
   AppendJsonString(json_, wide.data(), wide.size());
 }
 
-RecordReport::RecordReport(std::FILE* out, bool json, bool callNumber)
-    : out_(out), json_(json), callNumber_(callNumber) {
+RecordReport::RecordReport(std::FILE* out, bool json, bool callNumber, bool basis)
+    : out_(out), json_(json), callNumber_(callNumber), basis_(basis) {
   if (!json_) {
-    out_.Append(callNumber_ ? "file\trecord\toffset\tcontrol\ttag\theading\tkey\tcutter\tcall_number\tstatus\tmessage\n"
-                            : "file\trecord\toffset\tcontrol\ttag\theading\tkey\tcutter\tstatus\tmessage\n");
+    out_.Append("file\trecord\toffset\tcontrol\ttag\theading\tkey\tcutter\t");
+    if (callNumber_) out_.Append("call_number\t");
+    if (basis_) out_.Append("basis\t");
+    out_.Append("status\tmessage\n");
   }
 }
 
@@ -112,6 +114,7 @@ void RecordReport::Put(const catalog::RecordOutcome& r) {
     Cell(r.key);
     Cell(r.cutter);
     if (callNumber_) Cell(r.callNumber);
+    if (basis_) Cell(r.basis);
     Cell(catalog::StatusName(r.status));
     Cell(r.message, '\n');
     return;
@@ -134,6 +137,7 @@ void RecordReport::Put(const catalog::RecordOutcome& r) {
   text("key", r.key);
   text("cutter", r.cutter);
   if (callNumber_) text("call_number", r.callNumber);
+  if (basis_) text("basis", r.basis);
   text("status", catalog::StatusName(r.status));
   text("message", r.message, false);
   line_ += "}\n";

@@ -45,8 +45,8 @@ class HeadingWriter {
 // A row per record: TSV with a header line, or a JSON object a line.
 class RecordReport {
  public:
-  // callNumber: with the call_number column.
-  RecordReport(std::FILE* out, bool json, bool callNumber = false);
+  // callNumber: with the call_number column; basis: with the basis column.
+  RecordReport(std::FILE* out, bool json, bool callNumber = false, bool basis = false);
   void Put(const catalog::RecordOutcome& r);
   OutputBuffer& Out() { return out_; }
 
@@ -55,7 +55,7 @@ class RecordReport {
   void Number(std::uint64_t n);
 
   OutputBuffer out_;
-  bool json_, callNumber_;
+  bool json_, callNumber_, basis_;
   std::string line_, repaired_;
 };
 

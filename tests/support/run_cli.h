@@ -2,6 +2,7 @@
 // writes and its exit status.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -41,6 +42,22 @@ inline CliOutcome RunCli(std::vector<const char*> args, const std::string& input
   const int status = cli::Run(static_cast<int>(args.size()), args.data(), {in, out, err});
   std::fclose(in);
   return {status, ownOut ? ReadBackAndClose(out) : "", ReadBackAndClose(err)};
+}
+
+// A TSV text's rows, each a list of its cells.
+inline std::vector<std::vector<std::string>> TsvRows(const std::string& tsv) {
+  std::vector<std::vector<std::string>> rows;
+  std::size_t at = 0;
+  while (at < tsv.size()) {
+    const std::size_t end = std::min(tsv.find('\n', at), tsv.size());
+    std::vector<std::string> cells;
+    std::size_t from = at;
+    for (std::size_t tab; (tab = tsv.find('\t', from)) < end; from = tab + 1) cells.push_back(tsv.substr(from, tab - from));
+    cells.push_back(tsv.substr(from, end - from));
+    rows.push_back(cells);
+    at = end + 1;
+  }
+  return rows;
 }
 
 }  // namespace shelfkey::testing

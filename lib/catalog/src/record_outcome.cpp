@@ -8,14 +8,16 @@ namespace shelfkey::catalog {
 
 const char* StatusName(RecordStatus status) {
   // By RecordStatus, in its order.
-  constexpr const char* kNames[] = {"ok", "unreadable", "no-heading", "no-latin-letter", "bad-text", "no-class"};
-  static_assert(std::size(kNames) == static_cast<std::size_t>(RecordStatus::kNoClass) + 1);
+  constexpr const char* kNames[] = {"ok", "unreadable", "no-heading", "no-latin-letter", "bad-text", "no-class",
+                                     "no-room"};
+  static_assert(std::size(kNames) == static_cast<std::size_t>(RecordStatus::kNoRoom) + 1);
   const auto at = static_cast<std::size_t>(status);
   return at < std::size(kNames) ? kNames[at] : "?";
 }
 
 void RecordOutcome::Clear() {
-  for (std::string* text : {&file, &control, &tag, &heading, &key, &cutter, &callNumber, &classPart, &itemPart, &message}) {
+  for (std::string* text : {&file, &control, &tag, &heading, &key, &cutter, &callNumber, &classPart, &itemPart, &title,
+                             &date, &basis, &message}) {
     text->clear();
   }
   record = offset = 0;
@@ -34,9 +36,10 @@ RecordCataloguer::RecordCataloguer(const DecodedTable* table, Scheme scheme, Cat
 void RecordCataloguer::Catalogue(const marc::Record& record, marc::Charset charset, RecordOutcome& out) {
   for (const std::string& w : record.warnings) out.Say(w);
   if (const marc::Field* control = record.Find("001")) out.control.assign(control->data);
-  const bool dewey = options_.callNumber && scheme_ != Scheme::kLc;  // Dewey call numbers have work marks
+  // Dewey call numbers have work marks, and a call number fitted to a shelf
+  // list goes by its title.
   const marc::Heading heading =
-      marc::ChooseHeading(record, charset, decoder_, options_.heading, options_.workMark || dewey);
+      marc::ChooseHeading(record, charset, decoder_, options_.heading, options_.workMark || options_.callNumber);
   for (const std::string& w : heading.warnings) out.Say(w);
   out.tag = heading.tag;
   out.heading = heading.text;
@@ -91,6 +94,8 @@ void RecordCataloguer::ComposeCallNumber(const marc::Record& record, marc::Chars
     }
   }
   const ComposedCallNumber composed = Compose(scheme, classPart, out.cutter, workMark, date);
+  out.title = title;
+  out.date = date;
   out.callNumber = composed.whole;
   out.classPart = composed.classPart;
   out.itemPart = composed.itemPart;

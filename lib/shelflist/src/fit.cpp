@@ -158,23 +158,41 @@ class Fitter {
   cutter::Status LcAuthor(const std::vector<ShelfEntry>& author) {
     std::size_t place = 0;
     while (place < author.size() && MatchKey(author[place].title) < titleKey_) ++place;
+    // The entries on the shelf on either side of that place: past the
+    // author's work before it (or before the author's first), whatever
+    // stands there, passing over the same Cutter's other call numbers.
+    auto cutterOf = [](const ShelfEntry& e) {
+      const Mark m = Split(e.cutter);
+      return m.Capitals() + m.digits;
+    };
     std::optional<ShelfEntry> lower, upper;
+    constexpr int kMaxSteps = 200;
+    int steps = 0;
     if (place > 0) {
       lower = author[place - 1];
-    } else if (cutter::Status s = shelf_.Before(author.front().sortKey, range_, lower); !s.ok()) {
-      return s;
+      const std::string same = cutterOf(*lower);
+      upper = lower;
+      do {
+        const std::string past = upper->sortKey + '\x01';  // not a reference into what the call sets
+        if (cutter::Status s = shelf_.AtOrAfter(past, range_, upper); !s.ok()) return s;
+      } while (upper && cutterOf(*upper) == same && ++steps < kMaxSteps);
+    } else {
+      upper = author.front();
+      const std::string same = cutterOf(*upper);
+      lower = upper;
+      do {
+        const std::string at = lower->sortKey;
+        if (cutter::Status s = shelf_.Before(at, range_, lower); !s.ok()) return s;
+      } while (lower && cutterOf(*lower) == same && ++steps < kMaxSteps);
     }
-    if (place < author.size()) {
-      upper = author[place];
-    } else if (cutter::Status s = shelf_.AtOrAfter(author.back().sortKey + '\x01', range_, upper); !s.ok()) {
-      return s;
-    }
-    // Next to the author's Cutter: no further than the next Cutter of its
-    // length (C468: after it below C469, before it above C467).
+    // Next to the author's Cutter: past the author's first or last work, no
+    // further than the next Cutter of its length (C468: after it below C469,
+    // before it above C467); between two of the author's works, anywhere
+    // between them.
     const Mark base = Split((place > 0 ? author[place - 1] : author[place]).cutter);
     return FitBetween(base, lower, upper, Basis::kAuthor, "",
-                      place > 0 ? std::optional<std::string>(Step(base.digits, +1)) : std::nullopt,
-                      place > 0 ? std::nullopt : std::optional<std::string>(Step(base.digits, -1)));
+                      place == author.size() ? std::optional<std::string>(Step(base.digits, +1)) : std::nullopt,
+                      place == 0 ? std::optional<std::string>(Step(base.digits, -1)) : std::nullopt);
   }
 
   // The digits one step up or down in their last place (468: 469, 467).

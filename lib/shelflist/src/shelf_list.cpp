@@ -87,16 +87,16 @@ void MemoryShelfList::Add(ShelfEntry entry) {
 }
 
 cutter::Status MemoryShelfList::Before(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) {
+  auto at = entries_.lower_bound(std::string(key));  // key may point into out: read before out is set
   out.reset();
-  auto at = entries_.lower_bound(std::string(key));
   if (at != entries_.begin() && range.Holds(std::prev(at)->first)) out = std::prev(at)->second;
   return cutter::Status::Ok();
 }
 
 cutter::Status MemoryShelfList::AtOrAfter(std::string_view key, const KeyRange& range,
                                           std::optional<ShelfEntry>& out) {
-  out.reset();
   auto at = entries_.lower_bound(std::string(key));
+  out.reset();
   if (at != entries_.end() && range.Holds(at->first)) out = at->second;
   return cutter::Status::Ok();
 }

@@ -82,7 +82,7 @@ TEST_F(Catalogue, Z3950AndSruGiveWhatTheSameRecordsInAFileGive) {
   const auto r = RunCli({"fit", "-l", server_->Z3950().c_str(), "--class", "PR4034", "--title", "Persuasion", "--date",
                          "2001", "Austen, Jane"});
   EXPECT_EQ(r.out,
-            "PR4034.E55 2001\tauthor\tAusten, Jane\n"
+            "PR4034.E7 2001\tauthor\tAusten, Jane\n"
             "\tbefore\tPR4034.E5 1985\tAusten, Jane\tEmma\n"
             "\tafter\tPR4034.P7 1990\tAusten, Jane\tPride and prejudice\n");
 }

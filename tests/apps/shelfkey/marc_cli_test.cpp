@@ -27,20 +27,7 @@ class MarcCommand : public ::testing::Test {
     auto r = RunCli({"cutter", "--index", index_.c_str(), heading});
     return r.out.substr(0, r.out.size() - 1);
   }
-  static std::vector<std::vector<std::string>> Rows(const std::string& tsv) {
-    std::vector<std::vector<std::string>> rows;
-    std::size_t at = 0;
-    while (at < tsv.size()) {
-      const std::size_t end = tsv.find('\n', at);
-      std::vector<std::string> cells;
-      std::size_t from = at;
-      for (std::size_t tab; (tab = tsv.find('\t', from)) < end; from = tab + 1) cells.push_back(tsv.substr(from, tab - from));
-      cells.push_back(tsv.substr(from, end - from));
-      rows.push_back(cells);
-      at = end + 1;
-    }
-    return rows;
-  }
+  static std::vector<std::vector<std::string>> Rows(const std::string& tsv) { return testing::TsvRows(tsv); }
 
   testing::TempDir dir_;
   std::string index_;

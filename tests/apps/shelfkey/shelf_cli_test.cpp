@@ -184,5 +184,96 @@ TEST_F(ShelfCommands, FitADeweyClassFromATextFileWithTheFourFigureTable) {
   EXPECT_TRUE(Contains(r.err, "none.idx")) << r.err;
 }
 
+// A record for a new book: an LC class in 050 with no Cutter yet.
+std::string NewBook(const char* heading, const char* title, const char* year, const char* tag = "100") {
+  return MakeRecord({{"050", "00$aPR4034"}, {tag, std::string("1 $a") + heading},
+                     {"245", std::string("10$a") + title}, {"260", std::string("  $c") + year}},
+                    'a');
+}
+
+TEST_F(ShelfCommands, MarcFitsEachRecordIntoTheShelfAndTheRunBeforeIt) {
+  Fill();
+  const std::string records = dir_.Write("new.mrc", NewBook("Austen, Jane", "Persuasion", "2001") +
+                                                        NewBook("Austen, Jane", "Emma", "1985") +
+                                                        NewBook("Kafka, Franz", "The trial", "1990") +
+                                                        NewBook("Kafka, Franz", "Amerika", "1990") +
+                                                        NewBook("Kafka, Franz", "The castle", "1990") +
+                                                        MakeRecord({{"100", "1 $aNo class, Ann"}}, 'a'));
+  const std::string out = dir_.File("out.mrc");
+  auto r = RunCli({"marc", "--table", "lc", "--call-number", "--date", "-l", store_.c_str(), "--update-shelf-list",
+                   "-o", out.c_str(), records.c_str()});
+  EXPECT_EQ(r.status, 1) << r.err;  // the record without a class
+  const auto rows = testing::TsvRows(r.out);
+  ASSERT_EQ(rows.size(), 7u) << r.out;
+  ASSERT_EQ(rows[0][8], "call_number");
+  ASSERT_EQ(rows[0][9], "basis");
+  const std::vector<std::vector<std::string>> expected = {
+      {"PR4034.E7 2001", "author", "ok"},    // between Emma and Pride and prejudice
+      {"PR4034.E5 1985b", "edition", "ok"},  // Emma again, the same year
+      {"PR4034.K34 1990", "table", "ok"},
+      {"PR4034.K335 1990", "author", "ok"},  // Amerika: before The trial, next to it
+      {"PR4034.K337 1990", "author", "ok"},  // The castle: between Amerika and The trial
+      {"", "", "no-class"},
+  };
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ((std::vector<std::string>{rows[i + 1][8], rows[i + 1][9], rows[i + 1][10]}), expected[i]) << r.out;
+  }
+  EXPECT_TRUE(Contains(r.err, "5 call numbers added to the shelf list")) << r.err;
+  // The records carry their numbers, and the store has them in shelf order.
+  EXPECT_TRUE(Contains(testing::Slurp(out), "  \x1F" "aPR4034\x1F" "b.K337 1990\x1E")) << testing::Slurp(out);
+  r = RunCli({"shelf", "list", store_.c_str(), "--class", "PR4034"});
+  EXPECT_EQ(r.out,
+            "PR4034.E5 1985\tAusten, Jane\tEmma\n"
+            "PR4034.E5 1985b\tAusten, Jane\tEmma\n"
+            "PR4034.E7 2001\tAusten, Jane\tPersuasion\n"
+            "PR4034.K335 1990\tKafka, Franz\tAmerika\n"
+            "PR4034.K337 1990\tKafka, Franz\tThe castle\n"
+            "PR4034.K34 1990\tKafka, Franz\tThe trial\n"
+            "PR4034.P7 1990\tAusten, Jane\tPride and prejudice\n");
+
+  // Without -o and --update-shelf-list, the report alone, against a file:
+  // the same run gives the same numbers and leaves the store alone.
+  const std::string before = testing::Slurp(store_);
+  const std::string list = dir_.Write("list2.txt", "PR4034 .E5 1985\tAusten, Jane\tEmma\n"
+                                                   "PR4034 .P7 1990\tAusten, Jane\tPride and prejudice\n");
+  r = RunCli({"marc", "--table", "lc", "--call-number", "--date", "-l", list.c_str(), "--json", records.c_str()});
+  EXPECT_TRUE(Contains(r.out, "\"call_number\":\"PR4034.K337 1990\",\"basis\":\"author\",\"status\":\"ok\""))
+      << r.out;
+  EXPECT_EQ(testing::Slurp(store_), before);
+}
+
+TEST_F(ShelfCommands, MarcWithAShelfListRefusesWhatCannotWork) {
+  const std::string records = dir_.Write("new.mrc", NewBook("Kafka, Franz", "The trial", "1990"));
+  const std::string notStore = dir_.Write("list.txt", "PR4034 .E5 1985\tAusten, Jane\tEmma\n");
+  const std::string out = dir_.File("out.mrc"), missing = dir_.File("missing.db");
+  struct Case {
+    std::vector<const char*> args;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"marc", "--table", "lc", "-l", store_.c_str(), records.c_str()}, 64, "--shelf-list goes with --call-number"},
+      {{"marc", "--table", "lc", "--call-number", "--update-shelf-list", "-o", out.c_str(), records.c_str()},
+       64, "--update-shelf-list needs --shelf-list STORE"},
+      {{"marc", "--table", "lc", "--call-number", "-l", "z3950://127.0.0.1:9/Default", "--update-shelf-list", "-o",
+        out.c_str(), records.c_str()},
+       64, "not to a catalogue"},
+      {{"marc", "--table", "lc", "--call-number", "-l", store_.c_str(), "--update-shelf-list", records.c_str()}, 64,
+       "'-o OUT'"},
+      {{"marc", "--table", "lc", "--call-number", "-l", "-", "-"}, 64, "standard input cannot be both"},
+      {{"marc", "--table", "lc", "--call-number", "-l", missing.c_str(), records.c_str()}, 66, "missing.db"},
+      {{"marc", "--table", "lc", "--call-number", "-l", notStore.c_str(), "--update-shelf-list", "-o", out.c_str(),
+        records.c_str()},
+       65, "is not a shelf list"},
+  };
+  for (const Case& c : cases) {
+    auto r = RunCli(c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_TRUE(Contains(r.err, c.message)) << r.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(out)) << "a refused run wrote its output";
+  EXPECT_EQ(testing::Slurp(notStore), "PR4034 .E5 1985\tAusten, Jane\tEmma\n");
+}
+
 }  // namespace
 }  // namespace shelfkey::cli

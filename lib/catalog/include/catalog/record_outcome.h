@@ -23,9 +23,11 @@ enum class RecordStatus {
   kNoLatinLetter,  // the heading has nothing to file under (Greek, Cyrillic, CJK ...)
   kBadText,        // the heading holds bytes that cannot be decoded
   kNoClass,        // a call number was asked for, and the record has no class number to build it on
+  kNoRoom,         // the call number cannot be fitted into the shelf list (the message says why)
 };
 
-// "ok", "unreadable", "no-heading", "no-latin-letter", "bad-text", "no-class".
+// "ok", "unreadable", "no-heading", "no-latin-letter", "bad-text", "no-class",
+// "no-room".
 const char* StatusName(RecordStatus status);
 
 struct RecordOutcome {
@@ -36,8 +38,10 @@ struct RecordOutcome {
   std::string control;  // 001
   std::string tag;      // where the heading came from
   std::string heading, key, cutter;
-  // With a call number asked for: the whole of it, and its two parts.
-  std::string callNumber, classPart, itemPart;
+  // With a call number asked for: the whole of it, and its two parts; the
+  // title and date it was built with; and, fitted into a shelf list, the
+  // basis of the fit ("table", "fitted", "author", "edition").
+  std::string callNumber, classPart, itemPart, title, date, basis;
   RecordStatus status = RecordStatus::kOk;
   std::string message;  // warnings and the reason, "; " between them
 

@@ -55,7 +55,8 @@ cutter::Status ClassRange(std::string_view classText, callnumber::Scheme scheme,
 class ShelfList {
  public:
   virtual ~ShelfList() = default;
-  // The entry with the greatest key below key, within range; none when there is none.
+  // The entry with the greatest key below key, within range; none when there
+  // is none. In both, key may be the sort key of the entry in out.
   virtual cutter::Status Before(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) = 0;
   // The entry with the least key at or above key, within range.
   virtual cutter::Status AtOrAfter(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) = 0;
