@@ -87,6 +87,23 @@ TEST_F(Catalogue, Z3950AndSruGiveWhatTheSameRecordsInAFileGive) {
             "\tafter\tPR4034.P7 1990\tAusten, Jane\tPride and prejudice\n");
 }
 
+TEST_F(Catalogue, ABatchIsFittedAgainstTheCatalogue) {
+  const std::string records = files_->Write(
+      "new.mrc",
+      MakeRecord({{"050", "00$aPR4034"}, {"100", "1 $aAusten, Jane"}, {"245", "10$aWatsons"}, {"260", "  $c2005"}},
+                 'a') +
+          MakeRecord({{"050", "00$aPR4034"}, {"100", "1 $aAusten, Jane"}, {"245", "10$aWorks"}, {"260", "  $c2005"}},
+                     'a'));
+  const auto r = RunCli({"marc", "--table", "lc", "--call-number", "--date", "-l", server_->Sru().c_str(),
+                         records.c_str()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto rows = testing::TsvRows(r.out);
+  ASSERT_EQ(rows.size(), 3u) << r.out;
+  // After Sense and sensibility (S4), each next to the one before it.
+  EXPECT_EQ(rows[1][8] + " " + rows[1][9], "PR4034.S45 2005 author");
+  EXPECT_EQ(rows[2][8] + " " + rows[2][9], "PR4034.S455 2005 author");
+}
+
 TEST_F(Catalogue, AnIndexTheCatalogueLacksIsSaid) {
   const auto r = RunCli({"fit", "-l", server_->Z3950().c_str(), "--class", "PR4034", "--catalogue-index", "9999",
                          "Austen, Jane"});
