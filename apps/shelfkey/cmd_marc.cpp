@@ -330,6 +330,7 @@ class ShelfFitting {
     cutter::Status opened;
     if (o.updateShelfList) {
       opened = shelflist::Store::Open(*o.shelfList, shelflist::Store::Mode::kWrite, store_);
+      if (opened.ok()) opened = store_->HoldReading();  // until the numbers are added
       library_ = store_.get();
     } else {
       shelflist::SourceOptions options;
@@ -340,6 +341,11 @@ class ShelfFitting {
     if (!opened.ok()) {
       std::fprintf(io.err, "shelfkey marc: %s\n", opened.message().c_str());
       return ExitStatusOf(opened);
+    }
+    // A store is read a class at a time: a batch comes back to its classes.
+    if (auto* store = dynamic_cast<shelflist::Store*>(library_)) {
+      cached_.emplace(*store);
+      library_ = &*cached_;
     }
     both_.emplace(*library_, run_);
     return kExitOk;
@@ -398,6 +404,7 @@ class ShelfFitting {
   callnumber::Scheme scheme_ = callnumber::Scheme::kLc;
   std::unique_ptr<shelflist::Store> store_;
   std::unique_ptr<shelflist::ShelfList> source_;
+  std::optional<shelflist::ClassCachedStore> cached_;
   shelflist::ShelfList* library_ = nullptr;
   shelflist::MemoryShelfList run_;
   std::optional<shelflist::CombinedShelfList> both_;

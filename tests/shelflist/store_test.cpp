@@ -67,9 +67,9 @@ TEST(Store, MadeWrittenAndReadInShelfOrder) {
   EXPECT_EQ(e->title, "Java");
   EXPECT_EQ(e->cutter, "S55");
   EXPECT_EQ(e->classPart, "QA76.73.J38");
-  std::vector<ShelfEntry> works;
-  ASSERT_TRUE(store->ByHeading(MatchKey("Smith, Al"), qa, works).ok());
-  EXPECT_EQ(works.size(), 1u);
+  std::vector<std::string> works;
+  ASSERT_TRUE(store->ForHeading(MatchKey("Smith, Al"), qa, [&](const ShelfEntry& w) { works.push_back(w.titleKey); }).ok());
+  EXPECT_EQ(works, std::vector<std::string>{"JAVA"});
   std::uint64_t count = 0;
   ASSERT_TRUE(store->Count(count).ok());
   EXPECT_EQ(count, 4u);

@@ -98,9 +98,9 @@ class Catalogue final : public ShelfList {
     if (cutter::Status s = Load(range); !s.ok()) return s;
     return loaded_.AtOrAfter(key, range, out);
   }
-  cutter::Status ByHeading(std::string_view headingKey, const KeyRange& range, std::vector<ShelfEntry>& out) override {
+  cutter::Status ForHeading(std::string_view headingKey, const KeyRange& range, const Visit& each) override {
     if (cutter::Status s = Load(range); !s.ok()) return s;
-    return loaded_.ByHeading(headingKey, range, out);
+    return loaded_.ForHeading(headingKey, range, each);
   }
 
  private:

@@ -1,6 +1,9 @@
 #include "shelflist/fit.h"
 
+#include <algorithm>
 #include <iterator>
+#include <set>
+#include <string>
 
 #include "callnumber/fit.h"
 
@@ -66,11 +69,9 @@ class Fitter {
     if (table_.letters.empty()) {
       return cutter::Status::InvalidArgument("'" + r_.tableCutter + "' is no Cutter number");
     }
-    std::vector<ShelfEntry> author;
-    if (cutter::Status s = shelf_.ByHeading(headingKey_, range_, author); !s.ok()) return s;
-    // Only a Cutter with digits places an author (a location such as ROBA does not).
-    std::erase_if(author, [](const ShelfEntry& e) { return Split(e.cutter).digits.empty(); });
-    cutter::Status fitted = !author.empty() ? Author(author) : Place();
+    AuthorWorks author;
+    if (cutter::Status s = Gather(author); !s.ok()) return s;
+    cutter::Status fitted = author.first ? Author(author) : Place();
     if (!fitted.ok()) return fitted;
     return Neighbours();
   }
@@ -117,14 +118,49 @@ class Fitter {
     return callnumber::Parse(out_.classPart, r_.scheme, cls).ok() && cls.FirstCutter().has_value();
   }
 
+  // What the fitting needs of the author's works in the class, gathered in
+  // one look at each (an author may have thousands): in shelf order, the
+  // first and the last, the first whose title files at or after this one,
+  // the same work's first, and the Dewey work marks in use.
+  struct AuthorWorks {
+    std::optional<ShelfEntry> first, last, atOrAfterTitle, sameWork;
+    std::set<std::string> workLetters;
+  };
+  // Two looks: the keys of the works wanted, then those works copied (a
+  // copy of each work as it is seen would cost more than the look itself).
+  cutter::Status Gather(AuthorWorks& works) {
+    std::optional<std::string> first, last, atOrAfterTitle, sameWork;
+    auto earlier = [](const std::string& key, const std::optional<std::string>& than) { return !than || key < *than; };
+    const bool wantSame = !titleKey_.empty();
+    cutter::Status looked = shelf_.ForHeading(headingKey_, range_, [&](const ShelfEntry& e) {
+      // Only a Cutter with digits places an author (a location such as ROBA does not).
+      if (!HasDigits(e.cutter)) return;
+      if (earlier(e.sortKey, first)) first = e.sortKey;
+      if (!last || !(e.sortKey < *last)) last = e.sortKey;
+      if (!(e.titleKey < titleKey_) && earlier(e.sortKey, atOrAfterTitle)) atOrAfterTitle = e.sortKey;
+      if (wantSame && e.titleKey == titleKey_ && earlier(e.sortKey, sameWork)) sameWork = e.sortKey;
+      if (!Lc()) works.workLetters.insert(WorkLetters(Split(e.cutter).rest));
+    });
+    if (!looked.ok() || !first) return looked;
+    return shelf_.ForHeading(headingKey_, range_, [&](const ShelfEntry& e) {
+      if (!HasDigits(e.cutter)) return;
+      if (!works.first && e.sortKey == *first) works.first = e;
+      if (e.sortKey == *last) works.last = e;
+      if (atOrAfterTitle && !works.atOrAfterTitle && e.sortKey == *atOrAfterTitle && !(e.titleKey < titleKey_)) {
+        works.atOrAfterTitle = e;
+      }
+      if (sameWork && !works.sameWork && e.sortKey == *sameWork && e.titleKey == titleKey_) works.sameWork = e;
+    });
+  }
+
+  static bool HasDigits(std::string_view cutter) {
+    return std::any_of(cutter.begin(), cutter.end(), [](char c) { return c >= '0' && c <= '9'; });
+  }
+
   // The author is on the shelf in this class: the same work again, or a
   // work of its own next to the author's others.
-  cutter::Status Author(const std::vector<ShelfEntry>& author) {
-    if (!titleKey_.empty()) {
-      for (const ShelfEntry& e : author) {
-        if (MatchKey(e.title) == titleKey_) return Edition(e);
-      }
-    }
+  cutter::Status Author(const AuthorWorks& author) {
+    if (author.sameWork) return Edition(*author.sameWork);
     return Lc() ? LcAuthor(author) : DeweyAuthor(author);
   }
 
@@ -155,9 +191,30 @@ class Fitter {
 
   // LC: a Cutter between the author's works that the title files between,
   // extending theirs (C468, C4685).
-  cutter::Status LcAuthor(const std::vector<ShelfEntry>& author) {
-    std::size_t place = 0;
-    while (place < author.size() && MatchKey(author[place].title) < titleKey_) ++place;
+  cutter::Status LcAuthor(const AuthorWorks& author) {
+    // The author's works stand in title order: this one goes before the
+    // first whose title files at or after its own, after the one before that.
+    const bool first = author.atOrAfterTitle && author.atOrAfterTitle->sortKey == author.first->sortKey;
+    const bool last = !author.atOrAfterTitle;
+    std::optional<ShelfEntry> before;  // the author's work before the place
+    if (last) {
+      before = author.last;
+    } else if (!first) {
+      const std::string& bound = author.atOrAfterTitle->sortKey;
+      std::optional<std::string> key;
+      if (cutter::Status s = shelf_.ForHeading(headingKey_, range_, [&](const ShelfEntry& e) {
+            if (HasDigits(e.cutter) && e.sortKey < bound && (!key || !(e.sortKey < *key))) key = e.sortKey;
+          });
+          !s.ok()) {
+        return s;
+      }
+      if (cutter::Status s = shelf_.ForHeading(headingKey_, range_, [&](const ShelfEntry& e) {
+            if (!before && key && e.sortKey == *key && HasDigits(e.cutter)) before = e;
+          });
+          !s.ok()) {
+        return s;
+      }
+    }
     // The entries on the shelf on either side of that place: past the
     // author's work before it (or before the author's first), whatever
     // stands there, passing over the same Cutter's other call numbers.
@@ -168,8 +225,8 @@ class Fitter {
     std::optional<ShelfEntry> lower, upper;
     constexpr int kMaxSteps = 200;
     int steps = 0;
-    if (place > 0) {
-      lower = author[place - 1];
+    if (before) {
+      lower = before;
       const std::string same = cutterOf(*lower);
       upper = lower;
       do {
@@ -177,7 +234,7 @@ class Fitter {
         if (cutter::Status s = shelf_.AtOrAfter(past, range_, upper); !s.ok()) return s;
       } while (upper && cutterOf(*upper) == same && ++steps < kMaxSteps);
     } else {
-      upper = author.front();
+      upper = author.first;
       const std::string same = cutterOf(*upper);
       lower = upper;
       do {
@@ -189,10 +246,10 @@ class Fitter {
     // further than the next Cutter of its length (C468: after it below C469,
     // before it above C467); between two of the author's works, anywhere
     // between them.
-    const Mark base = Split((place > 0 ? author[place - 1] : author[place]).cutter);
+    const Mark base = Split((before ? *before : *author.first).cutter);
     return FitBetween(base, lower, upper, Basis::kAuthor, "",
-                      place == author.size() ? std::optional<std::string>(Step(base.digits, +1)) : std::nullopt,
-                      place == 0 ? std::optional<std::string>(Step(base.digits, -1)) : std::nullopt);
+                      last ? std::optional<std::string>(Step(base.digits, +1)) : std::nullopt,
+                      first ? std::optional<std::string>(Step(base.digits, -1)) : std::nullopt);
   }
 
   // The digits one step up or down in their last place (468: 469, 467).
@@ -210,15 +267,13 @@ class Fitter {
 
   // Dewey: the author's mark with a work mark of this title's own, grown by
   // letters past the marks of the author's other titles.
-  cutter::Status DeweyAuthor(const std::vector<ShelfEntry>& author) {
-    const Mark base = Split(author.front().cutter);
+  cutter::Status DeweyAuthor(const AuthorWorks& author) {
+    const Mark base = Split(author.first->cutter);
     const std::string letters = TitleLetters(titleKey_);
     std::string mark;
     for (std::size_t n = 1; n <= letters.size() && mark.empty(); ++n) {
       const std::string work = letters.substr(0, n);
-      bool used = false;
-      for (const ShelfEntry& e : author) used = used || WorkLetters(Split(e.cutter).rest) == work;
-      if (!used) mark = base.letters + base.digits + work;
+      if (!author.workLetters.contains(work)) mark = base.letters + base.digits + work;
     }
     if (mark.empty()) {
       mark = base.letters + base.digits + letters;

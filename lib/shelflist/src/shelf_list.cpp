@@ -65,6 +65,7 @@ cutter::Status MakeEntry(std::string_view callNumber, callnumber::Scheme scheme,
   out.heading.assign(heading);
   out.headingKey = MatchKey(heading);
   out.title.assign(title);
+  out.titleKey = MatchKey(title);
   return cutter::Status::Ok();
 }
 
@@ -83,7 +84,9 @@ cutter::Status ClassRange(std::string_view classText, callnumber::Scheme scheme,
 
 void MemoryShelfList::Add(ShelfEntry entry) {
   std::string key = entry.sortKey;
-  entries_.emplace(std::move(key), std::move(entry));  // after the equal ones
+  std::string heading = entry.headingKey + '\0' + entry.sortKey;
+  const auto at = entries_.emplace(std::move(key), std::move(entry));  // after the equal ones
+  byHeading_.emplace(std::move(heading), at);
 }
 
 cutter::Status MemoryShelfList::Before(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) {
@@ -101,12 +104,13 @@ cutter::Status MemoryShelfList::AtOrAfter(std::string_view key, const KeyRange& 
   return cutter::Status::Ok();
 }
 
-cutter::Status MemoryShelfList::ByHeading(std::string_view headingKey, const KeyRange& range,
-                                          std::vector<ShelfEntry>& out) {
-  out.clear();
-  for (auto at = entries_.lower_bound(range.low); at != entries_.end() && range.Holds(at->first); ++at) {
-    if (at->second.headingKey == headingKey) out.push_back(at->second);
-  }
+cutter::Status MemoryShelfList::ForHeading(std::string_view headingKey, const KeyRange& range, const Visit& each) {
+  std::string from(headingKey), to(headingKey);
+  from += '\0';
+  from += range.low;
+  to += '\0';
+  to += range.high;
+  for (auto at = byHeading_.lower_bound(from), end = byHeading_.lower_bound(to); at != end; ++at) each(at->second->second);
   return cutter::Status::Ok();
 }
 
@@ -128,16 +132,10 @@ cutter::Status CombinedShelfList::AtOrAfter(std::string_view key, const KeyRange
   return cutter::Status::Ok();
 }
 
-cutter::Status CombinedShelfList::ByHeading(std::string_view headingKey, const KeyRange& range,
-                                            std::vector<ShelfEntry>& out) {
-  std::vector<ShelfEntry> a, b;
-  if (cutter::Status s = first_.ByHeading(headingKey, range, a); !s.ok()) return s;
-  if (cutter::Status s = second_.ByHeading(headingKey, range, b); !s.ok()) return s;
-  out.clear();
-  std::merge(std::make_move_iterator(a.begin()), std::make_move_iterator(a.end()), std::make_move_iterator(b.begin()),
-             std::make_move_iterator(b.end()), std::back_inserter(out),
-             [](const ShelfEntry& x, const ShelfEntry& y) { return x.sortKey < y.sortKey; });
-  return cutter::Status::Ok();
+cutter::Status CombinedShelfList::ForHeading(std::string_view headingKey, const KeyRange& range,
+                                             const Visit& each) {
+  if (cutter::Status s = first_.ForHeading(headingKey, range, each); !s.ok()) return s;
+  return second_.ForHeading(headingKey, range, each);
 }
 
 }  // namespace shelfkey::shelflist

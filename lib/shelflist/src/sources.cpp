@@ -296,6 +296,8 @@ cutter::Status OpenShelfList(const std::string& source, std::FILE* stream, const
       if (got == sizeof head && std::memcmp(head, "SQLite format 3", 16) == 0) {
         std::unique_ptr<Store> store;
         if (cutter::Status opened = Store::Open(source, Store::Mode::kRead, store); !opened.ok()) return opened;
+        // A run of fits reads it as one.
+        if (cutter::Status held = store->HoldReading(); !held.ok()) return held;
         out = std::move(store);
         return cutter::Status::Ok();
       }

@@ -13,22 +13,25 @@ namespace {
 constexpr int kApplicationId = 1397247046;
 
 constexpr char kSchema[] =
+    // Kept in shelf order, each call number of a work once: a lookup of
+    // the neighbours of a key finds the whole entry where it lands.
     "CREATE TABLE entries ("
-    "  id INTEGER PRIMARY KEY,"
+    // The key first: SQLite's own check misreads a table without row ids
+    // whose key columns come later.
+    "  sort_key TEXT NOT NULL,"     // shelf order, byte by byte
+    "  heading_key TEXT NOT NULL,"  // as the heading files
+    "  title TEXT NOT NULL,"
+    "  title_key TEXT NOT NULL,"    // as the title files
     "  scheme TEXT NOT NULL,"       // lc or dewey
     "  class TEXT NOT NULL,"        // the part before the author's Cutter
-    "  sort_key TEXT NOT NULL,"     // shelf order, byte by byte
     "  call_number TEXT NOT NULL,"
     "  cutter TEXT NOT NULL,"       // the author's Cutter or author mark
     "  heading TEXT NOT NULL,"      // as written
-    "  heading_key TEXT NOT NULL,"  // as it files
-    "  title TEXT NOT NULL);"
-    // The neighbours of a key; and each call number of a work once.
-    "CREATE UNIQUE INDEX entries_shelf ON entries (sort_key, heading_key, title);"
+    "  PRIMARY KEY (sort_key, heading_key, title)) WITHOUT ROWID;"
     // An author's works in a class.
     "CREATE INDEX entries_heading ON entries (heading_key, sort_key);";
 
-constexpr char kColumns[] = "scheme, class, sort_key, call_number, cutter, heading, heading_key, title";
+constexpr char kColumns[] = "scheme, class, sort_key, call_number, cutter, heading, heading_key, title, title_key";
 
 std::string Shown(const std::string& path) { return "'" + path + "'"; }
 
@@ -48,6 +51,7 @@ void Row(sqlite3_stmt* statement, ShelfEntry& e) {
   e.heading = Text(statement, 5);
   e.headingKey = Text(statement, 6);
   e.title = Text(statement, 7);
+  e.titleKey = Text(statement, 8);
 }
 
 void Bind(sqlite3_stmt* statement, int at, std::string_view text) {
@@ -91,6 +95,9 @@ cutter::Status Store::Open(const std::string& path, Mode mode, std::unique_ptr<S
   std::unique_ptr<Store> store(new Store(db, path));
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, 5000);  // another run that writes the store: wait for it a while
+  // Lookups jump about a large file: its pages mapped rather than read, and
+  // a larger cache for what is written.
+  sqlite3_exec(db, "PRAGMA mmap_size = 1073741824; PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
 
   // What the file is, before anything is written to it.
   int applicationId = 0, format = 0, tables = 0;
@@ -152,7 +159,8 @@ cutter::Status Store::Open(const std::string& path, Mode mode, std::unique_ptr<S
 }
 
 Store::~Store() {
-  for (sqlite3_stmt* s : {before_, atOrAfter_, byHeading_, insert_}) sqlite3_finalize(s);
+  ReleaseReading();
+  for (sqlite3_stmt* s : {before_, atOrAfter_, byHeading_, range_, insert_}) sqlite3_finalize(s);
   sqlite3_close(db_);
 }
 
@@ -185,11 +193,13 @@ cutter::Status Store::Prepare() {
                                 " FROM entries WHERE sort_key >= ?1 AND sort_key >= ?2 AND sort_key < ?3 "
                                 "ORDER BY sort_key LIMIT 1";
   const std::string byHeading = "SELECT " + columns +
-                                " FROM entries WHERE heading_key = ?1 AND sort_key >= ?2 AND sort_key < ?3 "
-                                "ORDER BY sort_key";
-  const std::string insert = "INSERT OR IGNORE INTO entries (" + columns + ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
+                                " FROM entries WHERE heading_key = ?1 AND sort_key >= ?2 AND sort_key < ?3";
+  const std::string range = "SELECT " + columns +
+                            " FROM entries WHERE sort_key >= ?1 AND sort_key < ?2 ORDER BY sort_key LIMIT ?3";
+  const std::string insert = "INSERT OR IGNORE INTO entries (" + columns + ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
   for (auto [sql, statement] : {std::pair{&before, &before_}, std::pair{&atOrAfter, &atOrAfter_},
-                                std::pair{&byHeading, &byHeading_}, std::pair{&insert, &insert_}}) {
+                                std::pair{&byHeading, &byHeading_}, std::pair{&range, &range_},
+                                std::pair{&insert, &insert_}}) {
     if (sqlite3_prepare_v3(db_, sql->c_str(), -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr) != SQLITE_OK) {
       return Failure("reading");
     }
@@ -199,6 +209,7 @@ cutter::Status Store::Prepare() {
 
 cutter::Status Store::Add(std::span<const ShelfEntry> entries, std::uint64_t& added, std::uint64_t& kept) {
   added = kept = 0;
+  ReleaseReading();
   if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return Failure("writing");
   for (const ShelfEntry& e : entries) {
     sqlite3_reset(insert_);
@@ -210,6 +221,7 @@ cutter::Status Store::Add(std::span<const ShelfEntry> entries, std::uint64_t& ad
     Bind(insert_, 6, e.heading);
     Bind(insert_, 7, e.headingKey);
     Bind(insert_, 8, e.title);
+    Bind(insert_, 9, e.titleKey);
     if (sqlite3_step(insert_) != SQLITE_DONE) {
       cutter::Status failed = Failure("writing");
       sqlite3_reset(insert_);
@@ -247,6 +259,19 @@ cutter::Status Store::One(sqlite3_stmt* statement, std::optional<ShelfEntry>& ou
   return cutter::Status::Ok();
 }
 
+cutter::Status Store::HoldReading() {
+  if (holding_) return cutter::Status::Ok();
+  if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return Failure("reading");
+  holding_ = true;
+  return cutter::Status::Ok();
+}
+
+void Store::ReleaseReading() {
+  if (!holding_) return;
+  sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);  // nothing was written: it cannot fail to keep anything
+  holding_ = false;
+}
+
 cutter::Status Store::Before(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) {
   Bind(before_, 1, key);
   Bind(before_, 2, range.low);
@@ -260,15 +285,19 @@ cutter::Status Store::AtOrAfter(std::string_view key, const KeyRange& range, std
   return One(atOrAfter_, out);
 }
 
-cutter::Status Store::ByHeading(std::string_view headingKey, const KeyRange& range, std::vector<ShelfEntry>& out) {
-  out.clear();
+cutter::Status Store::ForHeading(std::string_view headingKey, const KeyRange& range, const Visit& each) {
   Bind(byHeading_, 1, headingKey);
   Bind(byHeading_, 2, range.low);
   Bind(byHeading_, 3, range.high);
   int step;
-  while ((step = sqlite3_step(byHeading_)) == SQLITE_ROW) Row(byHeading_, out.emplace_back());
+  ShelfEntry e;
+  while ((step = sqlite3_step(byHeading_)) == SQLITE_ROW) {
+    Row(byHeading_, e);
+    each(e);
+  }
+  cutter::Status read = step == SQLITE_DONE ? cutter::Status::Ok() : Failure("reading");
   sqlite3_reset(byHeading_);
-  return step == SQLITE_DONE ? cutter::Status::Ok() : Failure("reading");
+  return read;
 }
 
 cutter::Status Store::ForEach(const std::optional<KeyRange>& range,
@@ -288,6 +317,61 @@ cutter::Status Store::ForEach(const std::optional<KeyRange>& range,
     if (!each(e)) return cutter::Status::Ok();
   }
   return step == SQLITE_DONE ? cutter::Status::Ok() : Failure("reading");
+}
+
+cutter::Status Store::Range(const KeyRange& range, std::size_t limit, std::vector<ShelfEntry>& out) {
+  out.clear();
+  Bind(range_, 1, range.low);
+  Bind(range_, 2, range.high);
+  sqlite3_bind_int64(range_, 3, static_cast<sqlite3_int64>(limit));
+  int step;
+  while ((step = sqlite3_step(range_)) == SQLITE_ROW) Row(range_, out.emplace_back());
+  cutter::Status read = step == SQLITE_DONE ? cutter::Status::Ok() : Failure("reading");
+  sqlite3_reset(range_);
+  return read;
+}
+
+cutter::Status ClassCachedStore::Class(const KeyRange& range, MemoryShelfList*& out) {
+  std::string name = range.low;
+  name += '\0';
+  name += range.high;
+  auto at = classes_.find(name);
+  if (at == classes_.end()) {
+    if (held_ > totalLimit_) {  // a long run over many classes: start afresh
+      classes_.clear();
+      held_ = 0;
+    }
+    std::vector<ShelfEntry> entries;
+    if (cutter::Status read = store_.Range(range, classLimit_ + 1, entries); !read.ok()) return read;
+    std::unique_ptr<MemoryShelfList> list;
+    if (entries.size() <= classLimit_) {
+      list = std::make_unique<MemoryShelfList>();
+      held_ += entries.size() + 1;
+      for (ShelfEntry& e : entries) list->Add(std::move(e));
+    }
+    at = classes_.emplace(std::move(name), std::move(list)).first;
+  }
+  out = at->second.get();
+  return cutter::Status::Ok();
+}
+
+cutter::Status ClassCachedStore::Before(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) {
+  MemoryShelfList* list = nullptr;
+  if (cutter::Status s = Class(range, list); !s.ok()) return s;
+  return list != nullptr ? list->Before(key, range, out) : store_.Before(key, range, out);
+}
+
+cutter::Status ClassCachedStore::AtOrAfter(std::string_view key, const KeyRange& range,
+                                           std::optional<ShelfEntry>& out) {
+  MemoryShelfList* list = nullptr;
+  if (cutter::Status s = Class(range, list); !s.ok()) return s;
+  return list != nullptr ? list->AtOrAfter(key, range, out) : store_.AtOrAfter(key, range, out);
+}
+
+cutter::Status ClassCachedStore::ForHeading(std::string_view headingKey, const KeyRange& range, const Visit& each) {
+  MemoryShelfList* list = nullptr;
+  if (cutter::Status s = Class(range, list); !s.ok()) return s;
+  return list != nullptr ? list->ForHeading(headingKey, range, each) : store_.ForHeading(headingKey, range, each);
 }
 
 cutter::Status Store::Count(std::uint64_t& out) {

@@ -4,6 +4,7 @@
 // reached over the network: each answers the same three questions.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,7 +26,7 @@ struct ShelfEntry {
   // QA76.73.J38 S55 2010).
   std::string classPart;
   std::string cutter;  // that Cutter or author mark, as written
-  std::string heading, headingKey, title;
+  std::string heading, headingKey, title, titleKey;  // the keys: MatchKey
 };
 
 // The filing form that headings and titles are matched by: LC's, as
@@ -60,15 +61,22 @@ class ShelfList {
   virtual cutter::Status Before(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) = 0;
   // The entry with the least key at or above key, within range.
   virtual cutter::Status AtOrAfter(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) = 0;
-  // The entries of a heading (by its match key) within range, in shelf order.
-  virtual cutter::Status ByHeading(std::string_view headingKey, const KeyRange& range,
-                                   std::vector<ShelfEntry>& out) = 0;
+  // Each entry of a heading (by its match key) within range, in no
+  // particular order, seen where it is held (an author may have thousands).
+  using Visit = std::function<void(const ShelfEntry&)>;
+  virtual cutter::Status ForHeading(std::string_view headingKey, const KeyRange& range, const Visit& each) = 0;
 };
 
 // A shelf list held in memory: a file read at once, the records of a run,
 // what a catalogue gave.
 class MemoryShelfList : public ShelfList {
  public:
+  MemoryShelfList() = default;
+  MemoryShelfList(MemoryShelfList&&) = default;  // the heading index keeps pointing into the moved entries
+  MemoryShelfList& operator=(MemoryShelfList&&) = default;
+  MemoryShelfList(const MemoryShelfList&) = delete;
+  MemoryShelfList& operator=(const MemoryShelfList&) = delete;
+
   void Add(ShelfEntry entry);
   std::size_t size() const { return entries_.size(); }
   // In shelf order, equal call numbers in the order added.
@@ -76,10 +84,12 @@ class MemoryShelfList : public ShelfList {
 
   cutter::Status Before(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) override;
   cutter::Status AtOrAfter(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) override;
-  cutter::Status ByHeading(std::string_view headingKey, const KeyRange& range, std::vector<ShelfEntry>& out) override;
+  cutter::Status ForHeading(std::string_view headingKey, const KeyRange& range, const Visit& each) override;
 
  private:
   std::multimap<std::string, ShelfEntry> entries_;  // by key
+  // By heading key, a zero byte and sort key: a heading's entries in a class together.
+  std::multimap<std::string, std::multimap<std::string, ShelfEntry>::const_iterator> byHeading_;
 };
 
 // Two shelf lists seen as one: the library's, and the numbers that a run
@@ -91,7 +101,7 @@ class CombinedShelfList : public ShelfList {
 
   cutter::Status Before(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) override;
   cutter::Status AtOrAfter(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) override;
-  cutter::Status ByHeading(std::string_view headingKey, const KeyRange& range, std::vector<ShelfEntry>& out) override;
+  cutter::Status ForHeading(std::string_view headingKey, const KeyRange& range, const Visit& each) override;
 
  private:
   ShelfList& first_;

@@ -15,6 +15,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "base/status.h"
 #include "shelflist/shelf_list.h"
@@ -44,15 +46,24 @@ class Store : public ShelfList {
   // out and counted in kept.
   cutter::Status Add(std::span<const ShelfEntry> entries, std::uint64_t& added, std::uint64_t& kept);
 
+  // Holds one read of the store across many lookups (a run of fits): far
+  // fewer file locks and reads, and what is read stays cached. Another
+  // program that writes the store waits until it is released; Add releases
+  // it first.
+  cutter::Status HoldReading();
+  void ReleaseReading();
+
   // Every entry within range (all of them without one), in shelf order;
   // each returns false to stop.
   cutter::Status ForEach(const std::optional<KeyRange>& range, const std::function<bool(const ShelfEntry&)>& each);
   cutter::Status Count(std::uint64_t& out);
+  // The first entries within range, in shelf order, at most limit of them.
+  cutter::Status Range(const KeyRange& range, std::size_t limit, std::vector<ShelfEntry>& out);
 
   // ShelfList
   cutter::Status Before(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) override;
   cutter::Status AtOrAfter(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) override;
-  cutter::Status ByHeading(std::string_view headingKey, const KeyRange& range, std::vector<ShelfEntry>& out) override;
+  cutter::Status ForHeading(std::string_view headingKey, const KeyRange& range, const Visit& each) override;
 
  private:
   Store(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
@@ -65,7 +76,31 @@ class Store : public ShelfList {
   sqlite3_stmt* before_ = nullptr;
   sqlite3_stmt* atOrAfter_ = nullptr;
   sqlite3_stmt* byHeading_ = nullptr;
+  sqlite3_stmt* range_ = nullptr;
   sqlite3_stmt* insert_ = nullptr;
+  bool holding_ = false;
+};
+
+// A store read a class at a time, for a run of many fits: a class of at
+// most classLimit entries is read whole at its first lookup and looked up in
+// memory from then on; a larger one is looked up in the store. The store
+// must not change while it is in use.
+class ClassCachedStore : public ShelfList {
+ public:
+  explicit ClassCachedStore(Store& store, std::size_t classLimit = 2000, std::size_t totalLimit = 1000000)
+      : store_(store), classLimit_(classLimit), totalLimit_(totalLimit) {}
+
+  cutter::Status Before(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) override;
+  cutter::Status AtOrAfter(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) override;
+  cutter::Status ForHeading(std::string_view headingKey, const KeyRange& range, const Visit& each) override;
+
+ private:
+  // The class's entries in memory, or null when it is too large.
+  cutter::Status Class(const KeyRange& range, MemoryShelfList*& out);
+
+  Store& store_;
+  std::size_t classLimit_, totalLimit_, held_ = 0;
+  std::unordered_map<std::string, std::unique_ptr<MemoryShelfList>> classes_;  // by range
 };
 
 }  // namespace shelfkey::shelflist

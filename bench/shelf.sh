@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# The shelf list, measured against floors of the tool's own passes over the
+# same input (best of interleaved rounds, one core):
+#   - shelf import of 1,000,000 generated CALLNO<TAB>HEADING<TAB>TITLE lines,
+#     against 'shelfkey cutter --column' reading the same lines;
+#   - shelf import of the shared MARC records (marc4j/pride-and-prejudice-
+#     fixed.mrc repeated to about 40,000 records, when ../shared/marc is
+#     here), against 'shelfkey marc --call-number' reading them;
+#   - one fit on the store of 1,000,000 call numbers, once it is open
+#     (bench_fit, Google Benchmark; goal: under 1 ms);
+#   - 40,000 generated records fitted in a batch against that store, against
+#     the same run without --shelf-list (goal: at least a third of its rate).
+#   bench/shelf.sh [LINES] [ROUNDS]       (BUILD=build/release by default)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${BUILD:-build/release}"
+count="${1:-1000000}"
+rounds="${2:-3}"
+records=40000
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+shelfkey="$build/bin/shelfkey"
+[ -x "$build/bin/bench_fit" ] || { echo "shelf.sh: $build/bin/bench_fit is missing (the release preset builds it)" >&2; exit 1; }
+
+# Authors with a class and several works each; then new works: half by
+# authors on the shelf, half by new ones. CLASS<TAB>HEADING<TAB>TITLE<TAB>YEAR.
+perl -e '
+  srand(20261212);
+  my @s = qw(ba be bi bo bu ca ce ch co da de di do el en er fa fe ga go ha he hi ho ja jo ka ke ki
+             ko la le li lo ma me mi mo na ne ni no pa pe pi po ra re ri ro sa se si so ta te ti to
+             va ve vi wa we wi ya yo za ze zo an ar in on ur st tr br kl pr);
+  my @w = qw(river moon stone house garden winter letters night city road water light story field
+             island voice shadow memory silence fire history life world journey secret mountain);
+  my @c = qw(PR PS PQ PT QA QC HD HQ BF DS);
+  sub word { my $n = ""; $n .= $s[int rand @s] for 1 .. 2 + int rand 2; ucfirst $n }
+  sub title { join " ", map { $w[int rand @w] } 1 .. 2 + int rand 3 }
+  my ($lines, $new, $shelfFile, $batchFile) = @ARGV;
+  my @authors;
+  open my $shelf, ">", $shelfFile or die;
+  while ($lines > 0) {
+    my $au = word() . ", " . word();
+    my $class = $c[int rand @c] . (100 + int rand 9800);
+    push @authors, [$au, $class] if rand() < 0.2;
+    for (1 .. 1 + int rand 8) {
+      last if $lines-- <= 0;
+      print $shelf "$class\t$au\t" . ucfirst(title()) . "\t" . (1900 + int rand 125) . "\n";
+    }
+  }
+  open my $batch, ">", $batchFile or die;
+  for (1 .. $new) {
+    my ($au, $class) = rand() < 0.5 ? @{$authors[int rand @authors]}
+                                   : (word() . ", " . word(), $c[int rand @c] . (100 + int rand 9800));
+    print $batch "$class\t$au\t" . ucfirst(title()) . "\t" . (1990 + int rand 35) . "\n";
+  }' "$count" "$records" "$work/shelf.tsv" "$work/batch.tsv"
+# The shelf's call numbers: each author's Cutter from the LC table, the date.
+"$shelfkey" cutter --table lc --column 2 -f "$work/shelf.tsv" |
+  awk -F '\t' -v OFS='\t' '{ print $1 $5 " " $4, $2, $3 }' >"$work/shelf.txt"
+"$shelfkey" cutter --table lc --column 2 -f "$work/batch.tsv" >"$work/requests.tsv"
+# The batch as ISO 2709 records: 050 $a class, 100 $a, 245 $a, 260 $c.
+perl -e '
+  binmode STDOUT;
+  while (<STDIN>) {
+    chomp;
+    my ($class, $author, $title, $year) = split /\t/;
+    my @f = (["050", "00\x1Fa$class"], ["100", "1 \x1Fa$author"], ["245", "10\x1Fa$title"], ["260", "  \x1Fc$year"]);
+    my ($dir, $data) = ("", "");
+    for (@f) { my $d = "$_->[1]\x1E"; $dir .= sprintf "%s%04d%05d", $_->[0], length $d, length $data; $data .= $d }
+    $dir .= "\x1E";
+    my $base = 24 + length $dir;
+    printf "%05dnam a22%05d   4500%s%s\x1D", $base + length($data) + 1, $base, $dir, $data;
+  }' <"$work/batch.tsv" >"$work/batch.mrc"
+pride="../shared/marc/marc4j/pride-and-prejudice-fixed.mrc"
+if [ -f "$pride" ]; then
+  for _ in $(seq 105); do cat "$pride"; done >"$work/pride.mrc"
+fi
+
+one_core=()
+if command -v taskset >/dev/null; then one_core=(taskset -c 0); fi
+declare -A best
+run() {  # run NAME COMMAND...: keeps the best wall-clock time of NAME
+  local name="$1" start end t
+  shift
+  start=$(date +%s%N)
+  "${one_core[@]}" "$@" >/dev/null 2>&1 || true  # some records have no class: status 1
+  end=$(date +%s%N)
+  t=$((end - start))
+  if [ -z "${best[$name]:-}" ] || [ "$t" -lt "${best[$name]}" ]; then best[$name]=$t; fi
+}
+for _ in $(seq "$rounds"); do
+  rm -f "$work/store.db"
+  run import "$shelfkey" shelf import "$work/store.db" "$work/shelf.txt"
+  run cutter "$shelfkey" cutter --table lc --column 2 -f "$work/shelf.txt"
+  if [ -f "$pride" ]; then
+    rm -f "$work/pride.db"
+    run import_marc "$shelfkey" shelf import "$work/pride.db" "$work/pride.mrc"
+    run marc_pride "$shelfkey" marc --table lc --call-number "$work/pride.mrc"
+  fi
+  run batch "$shelfkey" marc --table lc --call-number --date -l "$work/store.db" "$work/batch.mrc"
+  run plain "$shelfkey" marc --table lc --call-number --date "$work/batch.mrc"
+done
+ms() { awk -v ns="$1" 'BEGIN { printf "%.0f ms", ns / 1e6 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+rate() { awk -v n="$1" -v ns="$2" 'BEGIN { printf "%.0f", n / (ns / 1e9) }'; }
+entries=$("$shelfkey" shelf list "$work/store.db" | wc -l)
+echo "shelf list: $count lines ($(du -h "$work/shelf.txt" | cut -f1)), $entries call numbers in the store ($(du -h "$work/store.db" | cut -f1)); best of $rounds interleaved rounds, one core"
+echo "shelf import, text:        $(ms "${best[import]}"), $(ratio "${best[import]}" "${best[cutter]}") times 'shelfkey cutter --column' on the same lines ($(ms "${best[cutter]}"), the floor)"
+if [ -f "$pride" ]; then
+  echo "shelf import, MARC:        $(ms "${best[import_marc]}") for $(du -h "$work/pride.mrc" | cut -f1) of shared records, $(ratio "${best[import_marc]}" "${best[marc_pride]}") times 'shelfkey marc --call-number' on them ($(ms "${best[marc_pride]}"), the floor)"
+else
+  echo "shelf import, MARC:        not measured: $pride is not here"
+fi
+echo "batch of $records records: $(rate "$records" "${best[batch]}") records/s fitted, $(rate "$records" "${best[plain]}") records/s without --shelf-list (the floor): $(ratio "${best[plain]}" "${best[batch]}") of its rate (goal: at least 0.33)"
+"${one_core[@]}" "$build/bin/bench_fit" "$work/store.db" "$work/requests.tsv" --benchmark_min_time=2s 2>/dev/null |
+  awk '/^BM_FitIntoStore/ { printf "one fit on the store:      %s %s (goal: under 1000 us), %s\n", $2, $3, $NF }'
