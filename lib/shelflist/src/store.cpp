@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -56,6 +57,11 @@ void Row(sqlite3_stmt* statement, ShelfEntry& e) {
 
 void Bind(sqlite3_stmt* statement, int at, std::string_view text) {
   sqlite3_bind_text(statement, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+// For text that outlives the statement's next step (an entry being added).
+void BindKept(sqlite3_stmt* statement, int at, std::string_view text) {
+  sqlite3_bind_text(statement, at, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
 }
 
 // A statement made and finalised with its scope.
@@ -210,18 +216,26 @@ cutter::Status Store::Prepare() {
 cutter::Status Store::Add(std::span<const ShelfEntry> entries, std::uint64_t& added, std::uint64_t& kept) {
   added = kept = 0;
   ReleaseReading();
+  // In shelf order, so that each page of the table is written while it is
+  // at hand rather than read back again and again.
+  std::vector<const ShelfEntry*> order;
+  order.reserve(entries.size());
+  for (const ShelfEntry& e : entries) order.push_back(&e);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const ShelfEntry* a, const ShelfEntry* b) { return a->sortKey < b->sortKey; });
   if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return Failure("writing");
-  for (const ShelfEntry& e : entries) {
+  for (const ShelfEntry* entry : order) {
+    const ShelfEntry& e = *entry;
     sqlite3_reset(insert_);
-    Bind(insert_, 1, e.scheme == callnumber::Scheme::kDewey ? "dewey" : "lc");
-    Bind(insert_, 2, e.classPart);
-    Bind(insert_, 3, e.sortKey);
-    Bind(insert_, 4, e.callNumber);
-    Bind(insert_, 5, e.cutter);
-    Bind(insert_, 6, e.heading);
-    Bind(insert_, 7, e.headingKey);
-    Bind(insert_, 8, e.title);
-    Bind(insert_, 9, e.titleKey);
+    BindKept(insert_, 1, e.scheme == callnumber::Scheme::kDewey ? "dewey" : "lc");
+    BindKept(insert_, 2, e.classPart);
+    BindKept(insert_, 3, e.sortKey);
+    BindKept(insert_, 4, e.callNumber);
+    BindKept(insert_, 5, e.cutter);
+    BindKept(insert_, 6, e.heading);
+    BindKept(insert_, 7, e.headingKey);
+    BindKept(insert_, 8, e.title);
+    BindKept(insert_, 9, e.titleKey);
     if (sqlite3_step(insert_) != SQLITE_DONE) {
       cutter::Status failed = Failure("writing");
       sqlite3_reset(insert_);
