@@ -21,26 +21,13 @@ head -n $((count / 10)) "$work/headings.txt" >"$work/tenth.txt"
 tables=(16000:0 16000:8 200000:0 200000:8)
 for t in "${tables[@]}"; do "$make" table "$work/$t.idx" "${t%:*}" "${t#*:}"; done
 shelfkey="$build/bin/shelfkey"
-one_core=()
-if command -v taskset >/dev/null; then one_core=(taskset -c 0); fi
-
-declare -A best
-run() {  # run NAME COMMAND...: keeps the best wall-clock time of NAME
-  local name="$1" start end t
-  shift
-  start=$(date +%s%N)
-  "${one_core[@]}" "$@" >/dev/null
-  end=$(date +%s%N)
-  t=$((end - start))
-  if [ -z "${best[$name]:-}" ] || [ "$t" -lt "${best[$name]}" ]; then best[$name]=$t; fi
-}
+source bench/rounds.sh
 for _ in $(seq "$rounds"); do
   run cat cat "$work/headings.txt"
   run key "$shelfkey" key -f "$work/headings.txt"
   for t in "${tables[@]}"; do run "$t" "$shelfkey" cutter --index "$work/$t.idx" -f "$work/headings.txt"; done
 done
 rate() { awk -v n="$count" -v ns="$1" 'BEGIN { printf "%.2f M", n / (ns / 1e9) / 1e6 }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 layout() { if [ "${1#*:}" = 0 ]; then echo "own groups"; else echo "groups of ${1#*:}"; fi; }
 
 echo "headings: $count ($(du -h "$work/headings.txt" | cut -f1)), best of $rounds interleaved rounds, one core"

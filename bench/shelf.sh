@@ -74,18 +74,8 @@ if [ -f "$pride" ]; then
   for _ in $(seq 105); do cat "$pride"; done >"$work/pride.mrc"
 fi
 
-one_core=()
-if command -v taskset >/dev/null; then one_core=(taskset -c 0); fi
-declare -A best
-run() {  # run NAME COMMAND...: keeps the best wall-clock time of NAME
-  local name="$1" start end t
-  shift
-  start=$(date +%s%N)
-  "${one_core[@]}" "$@" >/dev/null 2>&1 || true  # some records have no class: status 1
-  end=$(date +%s%N)
-  t=$((end - start))
-  if [ -z "${best[$name]:-}" ] || [ "$t" -lt "${best[$name]}" ]; then best[$name]=$t; fi
-}
+BENCH_ALLOW_FAILURE=1  # some records have no class: status 1
+source bench/rounds.sh
 for _ in $(seq "$rounds"); do
   rm -f "$work/store.db"
   run import "$shelfkey" shelf import "$work/store.db" "$work/shelf.txt"
@@ -98,8 +88,6 @@ for _ in $(seq "$rounds"); do
   run batch "$shelfkey" marc --table lc --call-number --date -l "$work/store.db" "$work/batch.mrc"
   run plain "$shelfkey" marc --table lc --call-number --date "$work/batch.mrc"
 done
-ms() { awk -v ns="$1" 'BEGIN { printf "%.0f ms", ns / 1e6 }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 rate() { awk -v n="$1" -v ns="$2" 'BEGIN { printf "%.0f", n / (ns / 1e9) }'; }
 entries=$("$shelfkey" shelf list "$work/store.db" | wc -l)
 echo "shelf list: $count lines ($(du -h "$work/shelf.txt" | cut -f1)), $entries call numbers in the store ($(du -h "$work/store.db" | cut -f1)); best of $rounds interleaved rounds, one core"

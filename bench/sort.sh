@@ -29,27 +29,13 @@ perl -e '
     $n .= " v." . (int(rand 20) + 1) if rand() < 0.05;
     print "$n\n";
   }' "$count" >"$work/call-numbers.txt"
-one_core=()
-if command -v taskset >/dev/null; then one_core=(taskset -c 0); fi
-
-declare -A best
-run() {  # run NAME COMMAND...: keeps the best wall-clock time of NAME
-  local name="$1" start end t
-  shift
-  start=$(date +%s%N)
-  "${one_core[@]}" "$@" >/dev/null
-  end=$(date +%s%N)
-  t=$((end - start))
-  if [ -z "${best[$name]:-}" ] || [ "$t" -lt "${best[$name]}" ]; then best[$name]=$t; fi
-}
+source bench/rounds.sh
 for _ in $(seq "$rounds"); do
   run gnu env LC_ALL=C sort -S 50% "$work/call-numbers.txt"
   run ours "$shelfkey" sort --scheme lc -f "$work/call-numbers.txt"
   run cutter "$shelfkey" cutter --table lc -f "$work/call-numbers.txt"
   run cutter4 "$shelfkey" cutter --index "$build/tables/CUT4FIG.IDX" -f "$work/call-numbers.txt"
 done
-ms() { awk -v ns="$1" 'BEGIN { printf "%.0f ms", ns / 1e6 }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 "$shelfkey" sort --scheme lc -f "$work/call-numbers.txt" >"$work/sorted.txt" || { echo "shelfkey sort failed" >&2; exit 1; }
 echo "call numbers: $count ($(du -h "$work/call-numbers.txt" | cut -f1)), best of $rounds interleaved rounds, one core"
 echo "GNU sort, byte order (floor):  $(ms "${best[gnu]}")"

@@ -11,6 +11,7 @@
 #include "args.h"
 #include "batch.h"
 #include "commands.h"
+#include "shelf_options.h"
 #include "shelflist/sources.h"
 #include "shelflist/store.h"
 

@@ -13,6 +13,7 @@
 #include "batch.h"
 #include "callnumber/call_number.h"
 #include "commands.h"
+#include "shelf_options.h"
 
 namespace shelfkey::cli {
 namespace {
@@ -70,14 +71,7 @@ int RunSort(std::span<const char* const> argv, const Streams& io) {
     return FinishOutput(io, command, kExitOk);
   }
   std::optional<callnumber::Scheme> scheme;
-  const std::string name = Lower(args.Value("scheme").value_or("auto"));
-  if (name == "lc") {
-    scheme = callnumber::Scheme::kLc;
-  } else if (name == "dewey") {
-    scheme = callnumber::Scheme::kDewey;
-  } else if (name != "auto") {
-    return UsageError(io, command, "unknown scheme '" + name + "'; use lc, dewey or auto");
-  }
+  if (int status = ReadSchemeOption(args, io, command, scheme); status != kExitOk) return status;
   if (!args.operands.empty()) return UsageError(io, command, "give the files with --file");
   std::vector<std::string> files = args.lists.count("file") ? args.lists.at("file") : std::vector<std::string>{};
   if (files.empty()) files.push_back("-");

@@ -1,11 +1,18 @@
-// What the commands that reach a shelf list share.
+// Options that the call-number commands share.
 #pragma once
 
+#include <optional>
+
 #include "args.h"
+#include "callnumber/call_number.h"
 #include "cli.h"
 #include "shelflist/sources.h"
 
 namespace shelfkey::cli {
+
+// --scheme lc, dewey or auto (none: each call number's own).
+int ReadSchemeOption(const Args& args, const Streams& io, const char* command,
+                     std::optional<callnumber::Scheme>& scheme);
 
 // --catalogue-index and --timeout. Returns kExitOk, or the usage error's
 // status once it is printed.

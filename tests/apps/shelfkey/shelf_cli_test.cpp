@@ -3,6 +3,7 @@
 // as text and as JSON, with their errors and exit statuses.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,22 @@ using testing::MakeRecord;
 using testing::RunCli;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A command line, the status it must end with, and a part of its message.
+struct Case {
+  std::vector<const char*> args;
+  int status;
+  const char* message;
+};
+void ExpectOutcomes(std::span<const Case> cases) {
+  for (const Case& c : cases) {
+    auto r = RunCli(c.args);
+    std::string line;
+    for (const char* a : c.args) line += std::string(a) + " ";
+    EXPECT_EQ(r.status, c.status) << line << ": " << r.err;
+    EXPECT_TRUE(Contains(r.err, c.message)) << line << ": " << r.err;
+  }
+}
 
 class ShelfCommands : public ::testing::Test {
  protected:
@@ -107,11 +124,6 @@ TEST_F(ShelfCommands, WhatIsNoStoreIsReportedAndLeftAsItWas) {
   const std::string notStore = dir_.Write("list.txt", text);
   const std::string input = dir_.Write("more.txt", "PR4034 .E5 1985\n");
   const std::string missingStore = dir_.File("missing.db"), missingText = dir_.File("missing.txt");
-  struct Case {
-    std::vector<const char*> args;
-    int status;
-    const char* message;
-  };
   const Case cases[] = {
       {{"shelf", "import", notStore.c_str(), input.c_str()}, 65, "is not a shelf list"},
       {{"shelf", "list", notStore.c_str()}, 65, "is not a shelf list"},
@@ -129,11 +141,7 @@ TEST_F(ShelfCommands, WhatIsNoStoreIsReportedAndLeftAsItWas) {
       {{"fit", "-l", input.c_str(), "--class", "XX", "Austen, Jane"}, 64, "'XX' is no LC class"},
       {{"fit", "-l", input.c_str(), "--class", "PR4034", "--timeout", "0", "A"}, 64, "--timeout takes"},
   };
-  for (const Case& c : cases) {
-    auto r = RunCli(c.args);
-    EXPECT_EQ(r.status, c.status) << c.args[1] << " " << c.args[2] << ": " << r.err;
-    EXPECT_TRUE(Contains(r.err, c.message)) << r.err;
-  }
+  ExpectOutcomes(cases);
   EXPECT_EQ(testing::Slurp(notStore), text);
   EXPECT_FALSE(std::filesystem::exists(store_)) << "a failed import made a store";
 }
@@ -246,11 +254,6 @@ TEST_F(ShelfCommands, MarcWithAShelfListRefusesWhatCannotWork) {
   const std::string records = dir_.Write("new.mrc", NewBook("Kafka, Franz", "The trial", "1990"));
   const std::string notStore = dir_.Write("list.txt", "PR4034 .E5 1985\tAusten, Jane\tEmma\n");
   const std::string out = dir_.File("out.mrc"), missing = dir_.File("missing.db");
-  struct Case {
-    std::vector<const char*> args;
-    int status;
-    const char* message;
-  };
   const Case cases[] = {
       {{"marc", "--table", "lc", "-l", store_.c_str(), records.c_str()}, 64, "--shelf-list goes with --call-number"},
       {{"marc", "--table", "lc", "--call-number", "--update-shelf-list", "-o", out.c_str(), records.c_str()},
@@ -266,11 +269,7 @@ TEST_F(ShelfCommands, MarcWithAShelfListRefusesWhatCannotWork) {
         records.c_str()},
        65, "is not a shelf list"},
   };
-  for (const Case& c : cases) {
-    auto r = RunCli(c.args);
-    EXPECT_EQ(r.status, c.status) << r.err;
-    EXPECT_TRUE(Contains(r.err, c.message)) << r.err;
-  }
+  ExpectOutcomes(cases);
   EXPECT_FALSE(std::filesystem::exists(out)) << "a refused run wrote its output";
   EXPECT_EQ(testing::Slurp(notStore), "PR4034 .E5 1985\tAusten, Jane\tEmma\n");
 }
