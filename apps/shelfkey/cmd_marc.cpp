@@ -86,8 +86,9 @@ constexpr char kMarcHelp[] =
     "(where the heading came from), heading, key, cutter, with --call-number\n"
     "call_number, with --shelf-list basis (table, fitted, author, edition), then\n"
     "status (ok, unreadable, no-heading, no-latin-letter, bad-text, no-class,\n"
-    "no-room) and message. At the end, standard error counts the records read,\n"
-    "done, skipped and unreadable.\n"
+    "no-room, bad-entry: the directory does not let the main entry be read,\n"
+    "not-written: the number could not go into the record) and message. At the\n"
+    "end, standard error counts the records read, done, skipped and unreadable.\n"
     "\n"
     "Exit status: 0 every record got its number, 1 some did not, 64 wrong command\n"
     "line, 65 damaged table index file or store, 66 a file cannot be opened, 69\n"
@@ -281,6 +282,10 @@ class MarcOutput {
       Say(outcome, splice, "$b");
     }
     Write(spliced_);
+    if (splice == marc::Splice::kTooLong || splice == marc::Splice::kUnreadableDirectory ||
+        splice == marc::Splice::kOverlapping) {
+      outcome.status = catalog::RecordStatus::kNotWritten;  // its number is not in the output: not done
+    }
     return splice == marc::Splice::kAdded || splice == marc::Splice::kReplaced;
   }
 
@@ -307,6 +312,9 @@ class MarcOutput {
         break;
       case marc::Splice::kUnreadableDirectory:
         outcome.Say("its directory has entries that cannot be read: written as it was");
+        break;
+      case marc::Splice::kOverlapping:
+        outcome.Say("another directory entry shares the bytes of its " + field_ + ": written as it was");
         break;
     }
   }
@@ -516,8 +524,8 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
     }
     if (int status = shelf.Update(*o.shelfList, io); status != kExitOk) return status;
   }
-  std::fprintf(io.err, "shelfkey %s: %llu records read: %llu done, %llu skipped, %llu unreadable\n", command,
-               static_cast<unsigned long long>(count.read), static_cast<unsigned long long>(count.done),
+  std::fprintf(io.err, "shelfkey %s: %s read: %llu done, %llu skipped, %llu unreadable\n", command,
+               Plural(count.read, "record", "records").c_str(), static_cast<unsigned long long>(count.done),
                static_cast<unsigned long long>(count.skipped), static_cast<unsigned long long>(count.unreadable));
   if (report.Out().Failed()) return FinishOutput(io, command, kExitIoError);
   return FinishOutput(io, command, count.done == count.read ? kExitOk : kExitSomeFailed);

@@ -1,5 +1,6 @@
 #include "heading_output.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace shelfkey::cli {
@@ -19,7 +20,7 @@ void HeadingWriter::Put(const SourcedHeading& h, const HeadingComputer::Result& 
       if (column_ > 0) {
         AppendText(h.line, h.lineLength);
       } else {
-        AppendText(h.heading, h.headingLength);
+        AppendText(h.heading, h.headingLength, true);
       }
       out_.Put('\t');
       out_.Append(r.key, r.keyLength);
@@ -63,15 +64,27 @@ void HeadingWriter::PutWithoutColumn(const SourcedHeading& h) {
   out_.Append(format_ == Format::kTsv && cutter_ ? "\t\t\n" : "\t\n");
 }
 
-// Input text as output text: UTF-8 stays valid UTF-8.
-void HeadingWriter::AppendText(const char* text, std::size_t n) {
-  if (encoding_ == Encoding::kUtf8 && !IsAscii(text, n)) {
-    repaired_.clear();
-    RepairUtf8(text, n, repaired_);
-    out_.Append(repaired_);
-  } else {
+// Input text as output text: UTF-8 stays valid UTF-8; in a cell, a tab or
+// another control character becomes a space, so that columns stay columns.
+void HeadingWriter::AppendText(const char* text, std::size_t n, bool cell) {
+  const bool repair = encoding_ == Encoding::kUtf8 && !IsAscii(text, n);
+  const bool controls = cell && std::any_of(text, text + n, [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+  if (!repair && !controls) {
     out_.Append(text, n);
+    return;
   }
+  repaired_.clear();
+  if (repair) {
+    RepairUtf8(text, n, repaired_);
+  } else {
+    repaired_.assign(text, n);
+  }
+  if (controls) {
+    for (char& c : repaired_) {
+      if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    }
+  }
+  out_.Append(repaired_);
 }
 
 void HeadingWriter::AppendJson(const char* text, std::size_t n) {
@@ -144,11 +157,11 @@ void RecordReport::Put(const catalog::RecordOutcome& r) {
   out_.Append(line_);
 }
 
-// One TSV field and what follows it: tabs and line ends in it become spaces.
+// One TSV field and what follows it: tabs, line ends and the other control
+// characters (a NUL) in it become spaces.
 void RecordReport::Cell(std::string_view text, char after) {
   unsigned breaks = 0;  // counted without a branch, which the compiler turns into vector code
-  for (const char c : text) breaks += static_cast<unsigned>(c == '\t') | static_cast<unsigned>(c == '\n') |
-                                      static_cast<unsigned>(c == '\r');
+  for (const char c : text) breaks += static_cast<unsigned>(static_cast<unsigned char>(c) < 0x20);
   if (breaks == 0) {
     out_.Append(text.data(), text.size());
     out_.Put(after);
@@ -156,7 +169,7 @@ void RecordReport::Cell(std::string_view text, char after) {
   }
   std::size_t from = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\t' || text[i] == '\n' || text[i] == '\r') {
+    if (static_cast<unsigned char>(text[i]) < 0x20) {
       out_.Append(text.data() + from, i - from);
       out_.Put(' ');
       from = i + 1;

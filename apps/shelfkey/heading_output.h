@@ -31,7 +31,7 @@ class HeadingWriter {
   void PutWithoutColumn(const SourcedHeading& heading);
 
  private:
-  void AppendText(const char* text, std::size_t n);
+  void AppendText(const char* text, std::size_t n, bool cell = false);
   void AppendJson(const char* text, std::size_t n);
 
   OutputBuffer& out_;

@@ -9,8 +9,8 @@ namespace shelfkey::catalog {
 const char* StatusName(RecordStatus status) {
   // By RecordStatus, in its order.
   constexpr const char* kNames[] = {"ok", "unreadable", "no-heading", "no-latin-letter", "bad-text", "no-class",
-                                     "no-room"};
-  static_assert(std::size(kNames) == static_cast<std::size_t>(RecordStatus::kNoRoom) + 1);
+                                     "no-room", "bad-entry", "not-written"};
+  static_assert(std::size(kNames) == static_cast<std::size_t>(RecordStatus::kNotWritten) + 1);
   const auto at = static_cast<std::size_t>(status);
   return at < std::size(kNames) ? kNames[at] : "?";
 }
@@ -43,10 +43,21 @@ void RecordCataloguer::Catalogue(const marc::Record& record, marc::Charset chars
   for (const std::string& w : heading.warnings) out.Say(w);
   out.tag = heading.tag;
   out.heading = heading.text;
+  if (!heading.damaged.empty()) {
+    out.status = RecordStatus::kBadEntry;
+    out.Say(heading.damaged);
+    return;
+  }
   if (heading.tag.empty()) {
     out.status = RecordStatus::kNoHeading;
     out.Say(options_.heading ? "the record has no " + options_.heading->tag + " $" + std::string(1, options_.heading->code)
                              : std::string("the record has no 100, 110, 111, 130 or 245 $a"));
+    return;
+  }
+  if (heading.text.find('\0') != std::string::npos) {
+    // The engine reads a heading up to its first NUL: the rest would be lost.
+    out.status = RecordStatus::kBadText;
+    out.Say("the heading holds a NUL byte");
     return;
   }
   const HeadingComputer::Result computed = computer_.Compute(heading.text.c_str(), heading.text.size());

@@ -44,9 +44,40 @@ std::optional<HeadingSource> ParseHeadingSource(const std::string& text) {
   return HeadingSource{text.substr(0, 3), text[4]};
 }
 
+namespace {
+
+// Where a tag stands among the fields that a heading is taken from: the
+// main entry, the uniform title, the title; others after them.
+int Rank(std::string_view tag) {
+  if (tag == "100" || tag == "110" || tag == "111") return 0;
+  if (tag == "130") return 1;
+  if (tag == "245") return 2;
+  return 3;
+}
+
+// Says in h.damaged why the heading cannot be trusted, if it cannot.
+void CheckDamage(const Record& record, const std::optional<HeadingSource>& source, const Field* chosen, Heading& h) {
+  if (chosen != nullptr && !chosen->terminated) {
+    h.damaged = "the directory entry of " + std::string(chosen->tag) +
+                " does not point at a whole field, so its heading cannot be trusted";
+    return;
+  }
+  const int rank = source ? 0 : chosen != nullptr ? Rank(chosen->tag) : 3;
+  for (const std::string& tag : record.unreadable) {
+    const bool before = source ? (chosen == nullptr && tag == source->tag) : Rank(tag) < rank;
+    if (before) {
+      h.damaged = "the directory entry of " + tag + " cannot be read, so the heading cannot be";
+      return;
+    }
+  }
+}
+
+}  // namespace
+
 Heading ChooseHeading(const Record& record, Charset charset, TextDecoder& decoder,
                       const std::optional<HeadingSource>& source, bool withTitle) {
   Heading h;
+  const Field* chosen = nullptr;
   const Field* title = record.Find("245");
   auto readTitle = [&] {
     if (title != nullptr && title->Subfield('a')) {
@@ -55,33 +86,38 @@ Heading ChooseHeading(const Record& record, Charset charset, TextDecoder& decode
   };
   if (withTitle) readTitle();
   auto take = [&](const Field& f, char code) {
+    chosen = &f;
     h.tag = std::string(f.tag);
     h.text = Decode(f, code, charset, decoder, h.invalid);
   };
-  if (source) {
+  [&] {
+    if (source) {
+      for (const Field& f : record.fields) {
+        if (f.tag == source->tag && f.Subfield(source->code)) {
+          take(f, source->code);
+          return;
+        }
+      }
+      return;
+    }
     for (const Field& f : record.fields) {
-      if (f.tag == source->tag && f.Subfield(source->code)) {
-        take(f, source->code);
-        break;
+      if ((f.Is("100") || f.Is("110") || f.Is("111")) && f.Subfield('a')) {
+        take(f, 'a');
+        return;
       }
     }
-    return h;
-  }
-  for (const Field& f : record.fields) {
-    if ((f.Is("100") || f.Is("110") || f.Is("111")) && f.Subfield('a')) {
-      take(f, 'a');
-      return h;
+    if (const Field* uniform = record.Find("130"); uniform != nullptr && uniform->Subfield('a')) {
+      take(*uniform, 'a');
+      return;
     }
-  }
-  if (const Field* uniform = record.Find("130"); uniform != nullptr && uniform->Subfield('a')) {
-    take(*uniform, 'a');
-    return h;
-  }
-  if (title != nullptr && title->Subfield('a')) {
-    if (!withTitle) readTitle();
-    h.tag = "245";
-    h.text = h.title;
-  }
+    if (title != nullptr && title->Subfield('a')) {
+      if (!withTitle) readTitle();
+      chosen = title;
+      h.tag = "245";
+      h.text = h.title;
+    }
+  }();
+  CheckDamage(record, source, chosen, h);
   return h;
 }
 

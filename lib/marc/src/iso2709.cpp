@@ -44,6 +44,33 @@ void CheckLength(RawRecord& out) {
   }
 }
 
+// Whether bytes start as a MARC 21 leader does: its length and base
+// address in digits, 2 and 2 for the indicator and subfield code counts,
+// and the entry map's 450.
+bool LooksLikeLeader(std::string_view bytes) {
+  std::size_t value = 0;
+  return bytes.size() >= kLeaderSize && Digits(bytes.substr(0, 5), value) && Digits(bytes.substr(12, 5), value) &&
+         bytes.substr(10, 2) == "22" && bytes.substr(20, 3) == "450";
+}
+
+// A record whose terminator is missing, or has a line end in its place,
+// runs on into the next. Where its leader's length ends it at the start of
+// another record, that is where it ends: returns that length, else 0.
+std::size_t EndByLength(std::string_view bytes) {
+  std::size_t length = 0;
+  if (bytes.size() < 5 || !Digits(bytes.substr(0, 5), length)) return 0;
+  for (const std::size_t at : {length, length - 1}) {
+    if (at > kLeaderSize && at + kLeaderSize < bytes.size() && bytes[at - 1] != kRecordTerminator &&
+        LooksLikeLeader(bytes.substr(at))) {
+      return at;
+    }
+  }
+  return 0;
+}
+
+constexpr char kNoTerminator[] =
+    "the record has no record terminator: it ends where its leader's length says, at the next record";
+
 }  // namespace
 
 bool Splitter::Next(RawRecord& out) {
@@ -64,6 +91,12 @@ bool Splitter::Next(RawRecord& out) {
     return true;
   }
   out.bytes = data_.substr(pos_, end + 1 - pos_);
+  if (const std::size_t length = EndByLength(out.bytes)) {
+    out.bytes = out.bytes.substr(0, length);
+    out.warning = kNoTerminator;
+    pos_ += length;
+    return true;
+  }
   pos_ = end + 1;
   CheckLength(out);
   return true;
@@ -128,6 +161,12 @@ bool StreamSplitter::Next(RawRecord& out) {
     return true;
   }
   out.bytes = all.substr(pos_, end + 1 - pos_);
+  if (const std::size_t length = EndByLength(out.bytes)) {
+    out.bytes = out.bytes.substr(0, length);
+    out.warning = kNoTerminator;
+    pos_ += length;
+    return true;
+  }
   pos_ = end + 1;
   CheckLength(out);
   return true;
@@ -154,38 +193,84 @@ const Field* Record::Find(std::string_view tag) const {
   return nullptr;
 }
 
+namespace {
+
+// How many of the directory's entries, read with the data at base, point
+// at a whole field (ending with a field terminator).
+std::size_t FieldsFound(std::string_view bytes, std::size_t directoryEnd, std::size_t base) {
+  std::size_t found = 0;
+  for (std::size_t at = kLeaderSize; at + 12 <= directoryEnd; at += 12) {
+    std::size_t length = 0, start = 0;
+    if (FixedDigits<4>(bytes.data() + at + 3, length) && FixedDigits<5>(bytes.data() + at + 7, start) &&
+        length > 0 && base + start + length <= bytes.size() && bytes[base + start + length - 1] == kFieldTerminator) {
+      ++found;
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
 cutter::Status ParseRecord(std::string_view bytes, Record& out) {
   // A record read before keeps its vectors' room.
   out.leader = {};
   out.fields.clear();
   out.warnings.clear();
+  out.unreadable.clear();
   if (bytes.size() < kLeaderSize + 1) return cutter::Status::Damaged("it is shorter than a leader");
   out.leader = bytes.substr(0, kLeaderSize);
-  // The directory runs from the leader to the first field terminator.
-  const std::size_t directoryEnd = bytes.find(kFieldTerminator, kLeaderSize);
-  if (directoryEnd == std::string_view::npos) return cutter::Status::Damaged("its directory has no end");
-  if ((directoryEnd - kLeaderSize) % 12 != 0) {
-    return cutter::Status::Damaged("its directory is " + std::to_string(directoryEnd - kLeaderSize) +
+  // Where the data starts: the leader says (its base address, after whole
+  // directory entries), and so does the directory's first field terminator.
+  // They agree in a sound record; where they do not, the one under which
+  // more fields end with their terminator is believed.
+  std::size_t leaderBase = 0;
+  const bool leaderSays = Digits(out.leader.substr(12, 5), leaderBase) && leaderBase > kLeaderSize &&
+                          leaderBase <= bytes.size() && (leaderBase - 1 - kLeaderSize) % 12 == 0;
+  const std::size_t terminator = bytes.find(kFieldTerminator, kLeaderSize);
+  const bool terminatorSays = terminator != std::string_view::npos && (terminator - kLeaderSize) % 12 == 0;
+  // Believed alone, the leader must find most of its fields.
+  const std::size_t leaderFinds = leaderSays ? FieldsFound(bytes, leaderBase - 1, leaderBase) : 0;
+  const bool leaderReads = leaderSays && leaderFinds * 2 > (leaderBase - 1 - kLeaderSize) / 12;
+  std::size_t base;
+  if (leaderSays && terminatorSays && terminator + 1 == leaderBase) {
+    base = leaderBase;
+  } else if (leaderReads && (!terminatorSays || leaderFinds >= FieldsFound(bytes, terminator, terminator + 1))) {
+    base = leaderBase;
+    out.warnings.push_back(bytes[leaderBase - 1] == kFieldTerminator
+                               ? "a field terminator stands inside the directory; the leader's base address is used"
+                               : "the directory has no field terminator at the leader's base address (" +
+                                     std::to_string(leaderBase) + "); the base address is used");
+  } else if (terminatorSays) {
+    base = terminator + 1;
+    out.warnings.push_back("the leader's base address is wrong; the data starts after the directory, at " +
+                           std::to_string(base));
+  } else if (terminator == std::string_view::npos) {
+    return cutter::Status::Damaged("its directory has no end");
+  } else {
+    return cutter::Status::Damaged("its directory is " + std::to_string(terminator - kLeaderSize) +
                                    " bytes long, not whole entries");
   }
-  std::size_t base = 0;
-  if (!Digits(out.leader.substr(12, 5), base) || base != directoryEnd + 1) {
-    out.warnings.push_back("the leader's base address is wrong; the data starts after the directory, at " +
-                           std::to_string(directoryEnd + 1));
-  }
-  base = directoryEnd + 1;
+  const std::size_t directoryEnd = base - 1;
   const char* const all = bytes.data();
-  for (std::size_t at = kLeaderSize; at < directoryEnd; at += 12) {
+  for (std::size_t at = kLeaderSize; at + 12 <= directoryEnd; at += 12) {
     const char* entry = all + at;
     std::size_t length = 0, start = 0;
-    if (!FixedDigits<4>(entry + 3, length) || !FixedDigits<5>(entry + 7, start) ||
-        base + start + length > bytes.size() || length == 0) {
-      out.warnings.push_back("directory entry " + std::string(entry, 3) + " points outside the record");
+    const std::string_view tag(entry, 3);
+    if (!FixedDigits<4>(entry + 3, length) || !FixedDigits<5>(entry + 7, start)) {
+      out.unreadable.emplace_back(tag);
+      out.warnings.push_back("directory entry " + std::string(tag) + " is not all digits");
+      continue;
+    }
+    if (length == 0 || base + start + length > bytes.size()) {
+      out.unreadable.emplace_back(tag);
+      out.warnings.push_back("directory entry " + std::string(tag) +
+                             (length == 0 ? " gives its field no length" : " points outside the record"));
       continue;
     }
     // Without its field terminator.
-    const std::size_t size = all[base + start + length - 1] == kFieldTerminator ? length - 1 : length;
-    out.fields.push_back({std::string_view(entry, 3), std::string_view(all + base + start, size)});
+    const bool terminated = all[base + start + length - 1] == kFieldTerminator;
+    const std::size_t size = terminated ? length - 1 : length;
+    out.fields.push_back({tag, std::string_view(all + base + start, size), terminated});
   }
   return cutter::Status::Ok();
 }
@@ -230,6 +315,18 @@ Splice AddField(std::string_view bytes, std::string_view tag, std::string_view d
     }
   }
   if (replacing && !replace) return unchanged(Splice::kKept);
+  // The field given way to must be its own bytes: an entry that starts
+  // inside it, or shares them, would be moved onto other data.
+  if (replacing) {
+    for (std::size_t at = kLeaderSize; at + 12 <= directoryEnd; at += 12) {
+      std::size_t length = 0, start = 0;
+      FixedDigits<4>(all + at + 3, length);
+      FixedDigits<5>(all + at + 7, start);
+      if (at != existingAt && start < removedAt + removedLength && start + length > removedAt) {
+        return unchanged(Splice::kOverlapping);
+      }
+    }
+  }
 
   const std::size_t fieldSize = data.size() + 1;  // with its terminator
   const std::size_t fieldStart = areaSize - removedLength;

@@ -24,10 +24,12 @@ enum class RecordStatus {
   kBadText,        // the heading holds bytes that cannot be decoded
   kNoClass,        // a call number was asked for, and the record has no class number to build it on
   kNoRoom,         // the call number cannot be fitted into the shelf list (the message says why)
+  kBadEntry,       // the directory does not let the main entry be read: no number rather than a wrong one
+  kNotWritten,     // the number could not be written into the record (the message says why)
 };
 
 // "ok", "unreadable", "no-heading", "no-latin-letter", "bad-text", "no-class",
-// "no-room".
+// "no-room", "bad-entry", "not-written".
 const char* StatusName(RecordStatus status);
 
 struct RecordOutcome {

@@ -26,6 +26,10 @@ struct Heading {
   std::string title;   // 245 $a after its nonfiling characters, for the work mark
   std::vector<std::string> warnings;
   std::size_t invalid = 0;  // bytes that could not be decoded
+  // Why the heading cannot be trusted, when the record's directory does not
+  // let the main entry be read: an entry of a field that would come first
+  // cannot be read, or the chosen field's entry points elsewhere.
+  std::string damaged;
 };
 
 // withTitle: fill in title even when the heading is not the title.

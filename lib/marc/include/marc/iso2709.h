@@ -80,6 +80,9 @@ class StreamSplitter {
 struct Field {
   std::string_view tag;   // three characters
   std::string_view data;  // without its field terminator; a data field's starts with its indicators
+  // False when the bytes that the directory gives do not end with a field
+  // terminator: the entry points somewhere else than its field.
+  bool terminated = true;
   // Whether the tag is this one (three characters), without a call to
   // compare: a record's fields are looked through many times.
   bool Is(const char (&other)[4]) const {
@@ -98,6 +101,9 @@ struct Record {
   std::string_view leader;
   std::vector<Field> fields;  // in directory order
   std::vector<std::string> warnings;
+  // The tags of directory entries that cannot be read (not digits, length
+  // 0, outside the record): their fields are not in fields.
+  std::vector<std::string> unreadable;
   // Leader/09: 'a' for UCS/Unicode, blank for MARC-8.
   char CodingScheme() const { return leader.size() > 9 ? leader[9] : ' '; }
   const Field* Find(std::string_view tag) const;
@@ -109,9 +115,12 @@ struct Record {
   }
 };
 
-// Reads a record's leader, directory and fields. A directory entry that
-// points outside the record is left out with a warning; a record whose
-// leader or directory cannot be read at all is kDamaged, with the reason.
+// Reads a record's leader, directory and fields. The data starts at the
+// leader's base address, or after the directory's first field terminator
+// where that reads the fields better (each ending with a field terminator).
+// A directory entry that cannot be read is left out, with its tag in
+// unreadable and a warning; a record whose leader or directory cannot be
+// read at all is kDamaged, with the reason.
 cutter::Status ParseRecord(std::string_view bytes, Record& out);
 
 
@@ -122,7 +131,7 @@ struct Subfield {
 };
 
 // What AddField did with a record.
-enum class Splice { kAdded, kKept, kReplaced, kTooLong, kUnreadableDirectory };
+enum class Splice { kAdded, kKept, kReplaced, kTooLong, kUnreadableDirectory, kOverlapping };
 
 // Adds a data field to a record's bytes without touching any other byte of
 // its fields: its directory entry goes in tag order, its data before the
@@ -132,7 +141,8 @@ enum class Splice { kAdded, kKept, kReplaced, kTooLong, kUnreadableDirectory };
 // fields after it keep their bytes and move up). A record that would grow
 // past 99,999 bytes is left as it is (kTooLong), and so is one with a
 // directory entry that is not all digits or points outside the record
-// (kUnreadableDirectory). out receives the result.
+// (kUnreadableDirectory), and so is one where another entry shares the
+// bytes of the field to be replaced (kOverlapping). out receives the result.
 Splice AddField(std::string_view bytes, std::string_view tag, std::string_view data, bool replace,
                 std::string& out);
 
