@@ -155,6 +155,9 @@ int ReadMarcOptions(std::span<const char* const> argv, const Streams& io, MarcOp
     return UsageError(io, command, "--field needs the tag of a data field, such as 092");
   }
   o.write = args.Value("write");
+  if (o.write && *o.write == "-") {
+    return UsageError(io, command, "--write needs a file: the report goes to standard output");
+  }
   o.replace = args.Has("replace");
   o.workMark = args.Has("work-mark");
   if (o.workMark && o.scheme == Scheme::kLc) {
@@ -520,7 +523,7 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
   if (!report.Out().Failed()) {
     if (cutter::Status failure = output.Commit(); !failure.ok()) {
       std::fprintf(io.err, "shelfkey %s: %s\n", command, failure.message().c_str());
-      return kExitCantCreate;
+      return ExitStatusOf(failure);
     }
     if (int status = shelf.Update(*o.shelfList, io); status != kExitOk) return status;
   }

@@ -100,8 +100,14 @@ class FileReplacement {
   std::string path_, target_, temp_;
   bool exists_ = false, noTemporary_ = false;
   int fd_ = -1;
+  int slot_ = -1;  // where RemovePendingTemporaries finds its temporary file
   int error_ = 0;
 };
+
+// Removes the temporary files of the replacements under way, and returns
+// how many. Safe in a signal handler: a program that is interrupted (SIGINT,
+// SIGTERM, SIGHUP, SIGPIPE) calls it so that no temporary file stays behind.
+int RemovePendingTemporaries() noexcept;
 
 // The folder of a path, without its trailing separator ("." for a bare name).
 std::string FolderOf(const std::string& path);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstring>
 #include <ctime>
@@ -97,7 +98,38 @@ Status RewriteInPlace(const std::string& target, const std::string& shown, std::
   return Status::Ok();
 }
 
+// The temporary files of replacements under way, for a signal handler to
+// remove: fixed room, written before a slot is marked used.
+constexpr int kPendingSlots = 8;
+char pendingPaths[kPendingSlots][PATH_MAX];
+volatile std::sig_atomic_t pendingUsed[kPendingSlots];
+
+int Remember(const std::string& path) {
+  if (path.size() >= PATH_MAX) return -1;
+  for (int i = 0; i < kPendingSlots; ++i) {
+    if (pendingUsed[i] == 0) {
+      std::memcpy(pendingPaths[i], path.c_str(), path.size() + 1);
+      pendingUsed[i] = 1;
+      return i;
+    }
+  }
+  return -1;
+}
+
+void Forget(int slot) {
+  if (slot >= 0) pendingUsed[slot] = 0;
+}
+
 }  // namespace
+
+int RemovePendingTemporaries() noexcept {
+  int removed = 0;
+  for (int i = 0; i < kPendingSlots; ++i) {
+    if (pendingUsed[i] != 0 && ::unlink(pendingPaths[i]) == 0) ++removed;
+    pendingUsed[i] = 0;
+  }
+  return removed;
+}
 
 std::string FolderOf(const std::string& path) {
   const std::size_t sep = path.rfind('/');
@@ -222,12 +254,16 @@ FileReplacement::~FileReplacement() {
   if (fd_ >= 0) {
     ::close(fd_);
     ::unlink(temp_.c_str());
+    Forget(slot_);
   }
 }
 
 Status FileReplacement::Begin() {
   target_ = FollowLinks(path_);
   struct stat st {};
+  if (::lstat(target_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    return Status::CantCreate("'" + path_ + "' is a loop of symbolic links (or too long a chain): it is left as it is");
+  }
   exists_ = ::stat(target_.c_str(), &st) == 0;
   if (exists_ && !S_ISREG(st.st_mode)) {
     return Status::CantCreate("'" + path_ + "' is " + KindOf(st.st_mode) + ", not a regular file: it is left as it is");
@@ -243,6 +279,7 @@ Status FileReplacement::Begin() {
   }
   // Held while writing, so that nobody takes the file for a stale one.
   ::flock(fd_, LOCK_EX);
+  slot_ = Remember(temp_);
   mode_t mode;
   if (exists_) {
     // Owner first: a change of owner may clear the set-id bits.
@@ -266,16 +303,30 @@ bool FileReplacement::Write(std::string_view bytes) {
 Status FileReplacement::Commit() {
   if (fd_ < 0) return Status::CantCreate(Verb() + "it was not begun");
   if (error_ == 0 && ::fsync(fd_) != 0) error_ = errno;
-  if (::close(fd_) != 0 && error_ == 0) error_ = errno;
-  fd_ = -1;
-  if (error_ != 0) {
+  auto drop = [&] {
+    ::close(fd_);
+    fd_ = -1;
     ::unlink(temp_.c_str());
-    return CantCreate("cannot write '" + path_ + "': ", error_);
+    Forget(slot_);
+  };
+  if (error_ != 0) {
+    drop();
+    // A full disk or a failing device: an input/output error, not a file that cannot be made.
+    return Status::IoError("cannot write '" + path_ + "': " + Reason(error_)).WithSystemError(error_);
   }
+  // Renamed while the lock is held, so that nobody takes it for a stale one
+  // until it is the file.
   if (::rename(temp_.c_str(), target_.c_str()) != 0) {
     const int error = errno;
-    ::unlink(temp_.c_str());
+    drop();
     return CantCreate(Verb(), error);
+  }
+  Forget(slot_);
+  const int closed = ::close(fd_);
+  fd_ = -1;
+  if (closed != 0) {
+    const int error = errno;
+    return Status::IoError("cannot write '" + path_ + "': " + Reason(error)).WithSystemError(error);
   }
   // The rename itself reaches the disk with the folder.
   if (const int dirFd = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
