@@ -24,12 +24,26 @@ std::optional<Table> FourFigureTable(Scheme scheme) {
 }
 
 HeadingComputer::Result HeadingComputer::Compute(const char* heading, std::size_t length) {
-  // Preparation: ASCII, ANSEL and Latin-1 go to the engine as they are;
-  // other UTF-8 is converted.
+  // Preparation: ASCII and ANSEL go to the engine as they are; UTF-8 is
+  // converted, and so is Latin-1, by way of the same characters in UTF-8.
   const char* engine = heading;
   std::size_t invalid = 0;
-  if (encoding_ == Encoding::kUtf8 && !IsAscii(heading, length)) {
-    converted_ = cutter::text::ToEngineBytes(std::string_view(heading, length));
+  if (encoding_ != Encoding::kAnsel && !IsAscii(heading, length)) {
+    std::string_view text(heading, length);
+    if (encoding_ == Encoding::kLatin1) {
+      latin1_.clear();
+      for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+          latin1_ += c;
+        } else {
+          latin1_ += static_cast<char>(0xC0 | (byte >> 6));
+          latin1_ += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+      }
+      text = latin1_;
+    }
+    converted_ = cutter::text::ToEngineBytes(text);
     invalid = converted_.invalidSequences;
     engine = converted_.bytes.c_str();
   }

@@ -148,8 +148,11 @@ TEST(ShelfkeyBatch, FormatsAndColumns) {
   EXPECT_EQ(r.out, "b1\tBaker\tBAKER\tB167\n");
   r = RunCli({"key", "--json"}, "Mc Donald\n");
   EXPECT_EQ(r.out, "{\"heading\":\"Mc Donald\",\"key\":\"MACDONALD\"}\n");
+  // Latin-1 text files as the same text in UTF-8 does (Ångström under AN, not N).
   r = RunCli({"key", "--encoding", "latin1", "--json"}, "M\xFCller\n");
-  EXPECT_EQ(r.out, "{\"heading\":\"M\xC3\xBCller\",\"key\":\"MLLER\"}\n");
+  EXPECT_EQ(r.out, "{\"heading\":\"M\xC3\xBCller\",\"key\":\"MULLER\"}\n");
+  r = RunCli({"cutter", "-i", idx.c_str(), "-e", "latin1"}, "\xC5ngstr\xF6m\n");
+  EXPECT_EQ(r.out, RunCli({"cutter", "-i", idx.c_str()}, "\xC3\x85ngstr\xC3\xB6m\n").out);
   // Files in order, then standard input as "-".
   const std::string a = dir.Write("a.txt", "Adams\n"), b = dir.Write("b.txt", "Baker\n");
   r = RunCli({"cutter", "-i", idx.c_str(), "-f", a.c_str(), "-f", "-", "-f", b.c_str()}, "Scott\n");

@@ -15,6 +15,8 @@
 
 namespace shelfkey::catalog {
 
+// How a heading's bytes are to be read: UTF-8; ANSEL, the engine's own
+// bytes; Latin-1 (ISO 8859-1), read as the characters it stands for.
 enum class Encoding { kUtf8, kAnsel, kLatin1 };
 
 // The ways of Cuttering: the two four-figure tables, which a library
@@ -55,7 +57,7 @@ class HeadingComputer {
   const DecodedTable* table_;
   Scheme scheme_;
   FilingKey key_;
-  std::string lcForm_, lcCutter_;
+  std::string lcForm_, lcCutter_, latin1_;
   char cutter_[kCs4FigResultSize] = "";
   cutter::text::EngineText converted_;
 };
