@@ -11,6 +11,11 @@
 #include "shelfkey/table_text.h"
 
 namespace shelfkey::cli {
+
+// A table's text or index file is read whole; the largest tables are a few
+// megabytes, so a longer input (/dev/zero, a wrong file) is none.
+constexpr std::size_t kMaxTableBytes = std::size_t{64} << 20;
+
 namespace {
 
 constexpr char kIndexHelp[] =
@@ -50,7 +55,7 @@ int Build(const Args& args, const Streams& io) {
   }
 
   std::vector<unsigned char> raw;
-  if (cutter::Status read = cutter::files::ReadWholeInput(source, io.in, raw); !read.ok()) {
+  if (cutter::Status read = cutter::files::ReadWholeInput(source, io.in, raw, kMaxTableBytes); !read.ok()) {
     std::fprintf(io.err, "shelfkey index build: %s\n", read.message().c_str());
     return ExitStatusOf(read);
   }
@@ -135,7 +140,7 @@ int UsageError(const Streams& io, const char* command, const std::string& messag
 
 int LoadIndexFile(const std::string& path, const Streams& io, const char* command,
                   std::vector<unsigned char>& bytes, index::Contents* contents) {
-  if (cutter::Status read = cutter::files::ReadWholeInput(path, io.in, bytes); !read.ok()) {
+  if (cutter::Status read = cutter::files::ReadWholeInput(path, io.in, bytes, kMaxTableBytes); !read.ok()) {
     std::fprintf(io.err, "shelfkey %s: table index file: %s\n", command, read.message().c_str());
     return ExitStatusOf(read);
   }

@@ -102,15 +102,13 @@ constexpr OptionSpec kMarcOptions[] = {
     {"date", 0, false},   {"shelf-list", 'l', true}, {"update-shelf-list", 0, false},
     {"catalogue-index", 0, true}, {"timeout", 0, true}};
 
-enum class InputFormat { kIso2709, kMarcXml, kMarcJson };
-
 // The command line, read and checked.
 struct MarcOptions {
   Scheme scheme = Scheme::kCutter;
   std::optional<std::string> index;
   std::optional<marc::Charset> charset;
   std::optional<marc::HeadingSource> heading;
-  std::optional<InputFormat> input;
+  std::optional<marc::Format> input;
   std::vector<std::string> files;
   std::optional<std::string> write;
   std::string field = "092";
@@ -187,11 +185,11 @@ int ReadMarcOptions(std::span<const char* const> argv, const Streams& io, MarcOp
   if (auto given = args.Value("input")) {
     const std::string name = Lower(*given);
     if (name == "iso2709") {
-      o.input = InputFormat::kIso2709;
+      o.input = marc::Format::kIso2709;
     } else if (name == "marcxml") {
-      o.input = InputFormat::kMarcXml;
+      o.input = marc::Format::kMarcXml;
     } else if (name == "json") {
-      o.input = InputFormat::kMarcJson;
+      o.input = marc::Format::kMarcJson;
     } else {
       return UsageError(io, command, "unknown input format '" + *given + "'; use iso2709, marcxml or json");
     }
@@ -204,18 +202,10 @@ struct MarcInput {
   std::string name;
   cutter::files::InputFile file;
   std::string start;
-  InputFormat format = InputFormat::kIso2709;
+  marc::Format format = marc::Format::kIso2709;
 
   std::unique_ptr<marc::RecordStream> Records(std::optional<marc::Charset> forced) {
-    switch (format) {
-      case InputFormat::kMarcXml:
-        return marc::OpenMarcXml(file.get(), start, forced);
-      case InputFormat::kMarcJson:
-        return marc::OpenMarcJson(file.get(), start, forced);
-      case InputFormat::kIso2709:
-        break;
-    }
-    return marc::OpenIso2709(file.get(), start, forced);
+    return marc::OpenRecords(format, file.get(), start, forced);
   }
 };
 
@@ -234,12 +224,14 @@ int OpenMarcInput(const std::string& name, const MarcOptions& o, const Streams& 
     std::fprintf(io.err, "shelfkey %s: cannot read '%s': %s\n", command, name.c_str(), std::strerror(errno));
     return kExitIoError;
   }
-  const std::size_t first = in.start.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
-  const char lead = first == std::string::npos ? '\0' : in.start[first];
-  in.format = lead == '<'                 ? InputFormat::kMarcXml
-              : lead == '{' || lead == '[' ? InputFormat::kMarcJson
-                                           : InputFormat::kIso2709;
-  if (o.input) in.format = *o.input;
+  if (marc::IsUtf16(in.start)) {
+    std::fprintf(io.err,
+                 "shelfkey %s: '%s' is UTF-16 text, which is not read (records are UTF-8 or MARC-8): "
+                 "convert it first, as with iconv -f UTF-16 -t UTF-8\n",
+                 command, name.c_str());
+    return kExitDataError;
+  }
+  in.format = o.input ? *o.input : marc::DetectFormat(in.start);
   return kExitOk;
 }
 
@@ -426,6 +418,7 @@ class ShelfFitting {
 
 struct MarcCounts {
   std::uint64_t read = 0, done = 0, skipped = 0, unreadable = 0;
+  std::uint64_t empty = 0;  // files without a record
 };
 
 }  // namespace
@@ -508,6 +501,12 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
       readError = records->Error();
       break;
     }
+    if (number == 0 && !report.Out().Failed()) {
+      // An empty file, a web page, "[]": not a run that did its work.
+      std::fprintf(io.err, "shelfkey %s: '%s' holds no MARC records\n", command,
+                   inputs[f].name == "-" ? "standard input" : inputs[f].name.c_str());
+      ++count.empty;
+    }
   }
   report.Out().Flush();
   if (!shelfFailure.ok()) {
@@ -531,7 +530,7 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
                Plural(count.read, "record", "records").c_str(), static_cast<unsigned long long>(count.done),
                static_cast<unsigned long long>(count.skipped), static_cast<unsigned long long>(count.unreadable));
   if (report.Out().Failed()) return FinishOutput(io, command, kExitIoError);
-  return FinishOutput(io, command, count.done == count.read ? kExitOk : kExitSomeFailed);
+  return FinishOutput(io, command, count.done == count.read && count.empty == 0 ? kExitOk : kExitSomeFailed);
 }
 
 }  // namespace shelfkey::cli

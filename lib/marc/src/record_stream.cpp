@@ -336,6 +336,14 @@ Format DetectFormat(std::string_view start) {
   return lead == '<' ? Format::kMarcXml : lead == '{' || lead == '[' ? Format::kMarcJson : Format::kIso2709;
 }
 
+bool IsUtf16(std::string_view start) {
+  if (start.starts_with("\xFF\xFE") || start.starts_with("\xFE\xFF")) return true;
+  if (start.size() < 2) return false;
+  const bool markup = start[0] == '<' || start[0] == '{' || start[0] == '[' || start[1] == '<' || start[1] == '{' ||
+                      start[1] == '[';
+  return markup && (start[0] == '\0' || start[1] == '\0');
+}
+
 std::unique_ptr<RecordStream> OpenRecords(Format format, std::FILE* stream, std::string_view start,
                                           std::optional<Charset> forced) {
   switch (format) {

@@ -251,6 +251,9 @@ cutter::Status OpenEntries(const std::string& name, std::FILE* stream, const Sou
     const int error = errno != 0 ? errno : EIO;
     return cutter::Status::IoError("cannot read '" + name + "': " + std::strerror(error)).WithSystemError(error);
   }
+  if (marc::IsUtf16(start)) {
+    return cutter::Status::Damaged("'" + name + "' is UTF-16 text, which is not read: convert it to UTF-8 first");
+  }
   // MARC: ISO 2709 has its terminators among its first bytes; MARCXML and
   // MARC-in-JSON say what they are at once. Anything else is text.
   const marc::Format format = marc::DetectFormat(start);

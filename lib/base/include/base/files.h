@@ -15,12 +15,16 @@ namespace cutter::files {
 // Reads a whole file into out. A file that cannot be opened gives kNotFound
 // ("cannot open 'path': reason"), a failed read kIoError ("cannot read
 // 'path': reason"); both carry the system's error number.
-Status ReadWholeFile(const std::string& path, std::vector<unsigned char>& out);
+// A file longer than limit bytes is not read on (/dev/zero, a wrong file):
+// kDamaged, "'path' is larger than N bytes".
+Status ReadWholeFile(const std::string& path, std::vector<unsigned char>& out, std::size_t limit = SIZE_MAX);
 // The rest of an open stream; shown names it in the message ("standard input").
-Status ReadWholeStream(std::FILE* stream, const std::string& shown, std::vector<unsigned char>& out);
+Status ReadWholeStream(std::FILE* stream, const std::string& shown, std::vector<unsigned char>& out,
+                       std::size_t limit = SIZE_MAX);
 
 // The named file, or all of stream for "-" ("standard input" in messages).
-Status ReadWholeInput(const std::string& name, std::FILE* stream, std::vector<unsigned char>& out);
+Status ReadWholeInput(const std::string& name, std::FILE* stream, std::vector<unsigned char>& out,
+                      std::size_t limit = SIZE_MAX);
 // The same, appended to out (which keeps what it held).
 Status AppendWholeInput(const std::string& name, std::FILE* stream, std::string& out);
 

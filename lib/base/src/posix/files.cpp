@@ -137,12 +137,19 @@ std::string FolderOf(const std::string& path) {
   return sep == 0 ? "/" : path.substr(0, sep);
 }
 
-Status ReadWholeStream(std::FILE* stream, const std::string& shown, std::vector<unsigned char>& out) {
+Status ReadWholeStream(std::FILE* stream, const std::string& shown, std::vector<unsigned char>& out,
+                       std::size_t limit) {
   out.clear();
   errno = 0;
   unsigned char buf[65536];
   std::size_t got;
-  while ((got = std::fread(buf, 1, sizeof buf, stream)) > 0) out.insert(out.end(), buf, buf + got);
+  while ((got = std::fread(buf, 1, sizeof buf, stream)) > 0) {
+    if (got > limit - out.size()) {
+      out.clear();
+      return Status::Damaged(shown + " is larger than " + std::to_string(limit) + " bytes: it is no file of this kind");
+    }
+    out.insert(out.end(), buf, buf + got);
+  }
   if (std::ferror(stream) != 0) {
     const int error = errno != 0 ? errno : EIO;
     return Status::IoError("cannot read " + shown + ": " + Reason(error)).WithSystemError(error);
@@ -150,20 +157,21 @@ Status ReadWholeStream(std::FILE* stream, const std::string& shown, std::vector<
   return Status::Ok();
 }
 
-Status ReadWholeFile(const std::string& path, std::vector<unsigned char>& out) {
+Status ReadWholeFile(const std::string& path, std::vector<unsigned char>& out, std::size_t limit) {
   out.clear();
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) {
     const int error = errno;
     return Status::NotFound("cannot open '" + path + "': " + Reason(error)).WithSystemError(error);
   }
-  Status result = ReadWholeStream(f, "'" + path + "'", out);
+  Status result = ReadWholeStream(f, "'" + path + "'", out, limit);
   std::fclose(f);
   return result;
 }
 
-Status ReadWholeInput(const std::string& name, std::FILE* stream, std::vector<unsigned char>& out) {
-  return name == "-" ? ReadWholeStream(stream, "standard input", out) : ReadWholeFile(name, out);
+Status ReadWholeInput(const std::string& name, std::FILE* stream, std::vector<unsigned char>& out,
+                      std::size_t limit) {
+  return name == "-" ? ReadWholeStream(stream, "standard input", out, limit) : ReadWholeFile(name, out, limit);
 }
 
 Status AppendWholeInput(const std::string& name, std::FILE* stream, std::string& out) {

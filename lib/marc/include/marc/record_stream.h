@@ -55,6 +55,11 @@ class RecordStream {
 // order mark): "<" MARCXML, "{" or "[" MARC-in-JSON, anything else ISO 2709.
 enum class Format { kIso2709, kMarcXml, kMarcJson };
 Format DetectFormat(std::string_view start);
+
+// Whether a file's first bytes are UTF-16 text (a byte order mark, or "<"
+// or "{" beside a zero byte), which the readers do not take: MARC is UTF-8
+// or MARC-8, and a number spliced into UTF-16 would be garbage.
+bool IsUtf16(std::string_view start);
 std::unique_ptr<RecordStream> OpenRecords(Format format, std::FILE* stream, std::string_view start,
                                           std::optional<Charset> forced);
 
