@@ -278,7 +278,7 @@ class MarcOutput {
     }
     Write(spliced_);
     if (splice == marc::Splice::kTooLong || splice == marc::Splice::kUnreadableDirectory ||
-        splice == marc::Splice::kOverlapping) {
+        splice == marc::Splice::kOverlapping || splice == marc::Splice::kFromEntity) {
       outcome.status = catalog::RecordStatus::kNotWritten;  // its number is not in the output: not done
     }
     return splice == marc::Splice::kAdded || splice == marc::Splice::kReplaced;
@@ -310,6 +310,9 @@ class MarcOutput {
         break;
       case marc::Splice::kOverlapping:
         outcome.Say("another directory entry shares the bytes of its " + field_ + ": written as it was");
+        break;
+      case marc::Splice::kFromEntity:
+        outcome.Say("the record is made by an XML entity, so no field can go into its text: written as it was");
         break;
     }
   }

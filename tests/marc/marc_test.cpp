@@ -3,6 +3,8 @@
 // absent).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -149,17 +151,34 @@ TEST(MarcXmlStream, ManyBlocksGiveWhatOneTextGives) {
   EXPECT_EQ(read.problem, "");
   EXPECT_EQ(ReadMarcXml(file + ending).records.size(), names.size());
 
-  // Broken in the middle of a record far into the file.
+  // Broken in the middle of a record far into the file: that record is an
+  // unreadable stretch, named by its line, and reading goes on after it.
   const std::size_t cut = file.find("<marc:record>", file.size() / 2) + 40;
   const std::string broken = file.substr(0, cut) + "<<" + file.substr(cut) + ending;
+  const std::size_t lost = static_cast<std::size_t>(std::count(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut), '\n')) - 2;
   read = ReadThrough(OpenMarcXml, broken, 100);
-  const std::vector<std::string> before(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(read.headings.size()));
-  EXPECT_EQ(read.headings, before);
-  EXPECT_EQ(read.headings.size(), ReadMarcXml(broken).records.size());
-  EXPECT_GT(read.headings.size(), names.size() / 3);
-  EXPECT_LT(read.headings.size(), names.size());
-  EXPECT_NE(read.problem.find("not well formed"), std::string::npos) << read.problem;
-  EXPECT_EQ(read.copy, broken) << "every byte is given, the unreadable rest as one stretch";
+  std::vector<std::string> others = names;
+  others.erase(others.begin() + static_cast<std::ptrdiff_t>(lost));
+  EXPECT_EQ(read.headings, others);
+  const std::string line = std::to_string(lost + 3);
+  EXPECT_EQ(read.problem, "the XML is not well formed: line " + line + ": not well-formed (invalid token)");
+  EXPECT_EQ(read.copy, broken) << "every byte is given, the broken record as it was";
+  const XmlFile whole = ReadMarcXml(broken);
+  EXPECT_EQ(whole.records.size(), names.size());
+  EXPECT_EQ(whole.records[lost].problem, read.problem);
+
+  // A record without its end tag: the records after it are read all the same.
+  const std::size_t open = file.find("</marc:record>", file.size() / 2);
+  const std::string unclosed = file.substr(0, open) + file.substr(open + 14) + ending;
+  read = ReadThrough(OpenMarcXml, unclosed, 100);
+  const std::size_t missing = static_cast<std::size_t>(std::count(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(open), '\n')) - 2;
+  others = names;
+  others.erase(others.begin() + static_cast<std::ptrdiff_t>(missing));
+  EXPECT_EQ(read.headings, others);
+  EXPECT_NE(read.problem.find("line " + std::to_string(missing + 4) + ": a record starts before the one before it ends"),
+            std::string::npos)
+      << read.problem;
+  EXPECT_EQ(read.copy, unclosed);
 }
 
 // MARC-in-JSON read a block at a time: an array of records over many

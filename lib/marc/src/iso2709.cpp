@@ -133,9 +133,24 @@ bool StreamSplitter::Fill(std::size_t& dropped) {
 
 bool StreamSplitter::Next(RawRecord& out) {
   gap_.clear();
+  out.warning.clear();
+  out.problem.clear();
+  out.complete = true;
   std::size_t dropped = 0;
   for (;;) {
-    while (pos_ < size_ && Stray(buffer_[pos_])) gap_ += buffer_[pos_++];
+    while (pos_ < size_ && Stray(buffer_[pos_]) && gap_.size() < kMaxStray) gap_ += buffer_[pos_++];
+    if (gap_.size() >= kMaxStray) {
+      // A long run of stray bytes is a stretch of its own, passed on in pieces.
+      piece_.swap(gap_);
+      gap_.clear();
+      out.gap = {};
+      out.offset = bufferOffset_ + pos_ - piece_.size();
+      out.bytes = piece_;
+      out.complete = false;
+      out.problem = "a run of " + std::to_string(piece_.size()) +
+                    " NUL bytes, spaces or line ends where a record should start";
+      return true;
+    }
     if (pos_ < size_) break;
     if (!Fill(dropped)) {
       trailing_ = gap_;
@@ -144,16 +159,26 @@ bool StreamSplitter::Next(RawRecord& out) {
   }
   std::size_t from = pos_;
   std::size_t end;
+  bool tooLong = false;
   while ((end = Buffered().find(kRecordTerminator, from)) == std::string_view::npos) {
+    if (size_ - pos_ > kMaxRecord) {
+      tooLong = true;
+      break;
+    }
     from = size_;
     if (!Fill(dropped)) break;
     from -= dropped;
   }
   out.gap = gap_;
   out.offset = bufferOffset_ + pos_;
-  out.warning.clear();
-  out.complete = true;
   const std::string_view all = Buffered();
+  if (tooLong) {
+    out.bytes = all.substr(pos_, kMaxRecord);
+    out.complete = false;
+    out.problem = "no record terminator within " + std::to_string(kMaxRecord) + " bytes: passed on as it is";
+    pos_ += kMaxRecord;
+    return true;
+  }
   if (end == std::string_view::npos) {
     out.bytes = all.substr(pos_);
     out.complete = false;

@@ -30,6 +30,10 @@ class Iso2709Stream final : public RecordStream {
     out.warning = raw.warning;
     out.problem.clear();
     out.record = nullptr;
+    if (!raw.problem.empty()) {
+      out.problem = raw.problem;
+      return true;
+    }
     if (!raw.complete) {
       out.problem = "the file ends inside this record";
       return true;
@@ -92,17 +96,6 @@ class MarcXmlStream final : public RecordStream {
       emitted_ = current_.end;
       return true;
     }
-    if (!reader_.Problem().empty() && !problemGiven_ && error_ == 0) {
-      // What follows the last whole record is not XML that can be read:
-      // it is one unreadable stretch, to be copied as it is.
-      problemGiven_ = true;
-      out.offset = emitted_;
-      out.gap = {};
-      out.bytes = reader_.Text(emitted_, reader_.End());
-      out.problem = "the XML is not well formed: " + reader_.Problem();
-      emitted_ = reader_.End();
-      return true;
-    }
     return false;
   }
   std::string_view Trailing() const override { return reader_.Text(emitted_, reader_.End()); }
@@ -113,8 +106,7 @@ class MarcXmlStream final : public RecordStream {
   }
 
  private:
-  // Reads and parses another block. After an error in the XML, the rest of
-  // the file is only kept, so that it can be copied.
+  // Reads and parses another block.
   void Read() {
     block_.resize(kBlock);
     const std::size_t got = std::fread(block_.data(), 1, block_.size(), stream_);
@@ -124,12 +116,7 @@ class MarcXmlStream final : public RecordStream {
       return;
     }
     const bool last = got < block_.size() && std::feof(stream_);
-    const std::string_view bytes(block_.data(), got);
-    if (reader_.Problem().empty()) {
-      reader_.Feed(bytes, last);
-    } else {
-      reader_.Keep(bytes);
-    }
+    reader_.Feed(std::string_view(block_.data(), got), last || got == 0);
     ended_ = last || got == 0;
   }
 
@@ -140,7 +127,7 @@ class MarcXmlStream final : public RecordStream {
   XmlRecord current_;
   std::vector<char> block_;
   std::uint64_t emitted_ = 0;  // the end of the last record given
-  bool ended_ = false, problemGiven_ = false;
+  bool ended_ = false;
   int error_ = 0;
 };
 

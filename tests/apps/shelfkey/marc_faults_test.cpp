@@ -3,6 +3,8 @@
 // here is one of our own with the damage made by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -139,6 +141,92 @@ TEST_F(DamagedRecords, ANumberThatCannotGoInIsNotDone) {
     EXPECT_TRUE(Contains(r.out, "not-written")) << r.out;
     EXPECT_TRUE(Contains(r.err, "1 record read: 0 done, 1 skipped")) << r.err;
     EXPECT_EQ(testing::Slurp(out), record);
+  }
+}
+
+// A long run of NUL bytes between records passes through in pieces, the
+// records on either side read; the file is copied whole.
+TEST_F(DamagedRecords, LongRunsOfStrayBytesPassThroughInPieces) {
+  const std::string input = Seuss() + std::string(3u << 20, '\0') + MakeRecord({{"100", "1 $aBaker, Ann"}}, 'a');
+  const std::string in = dir_.Write("in.mrc", input);
+  const std::string out = dir_.File("out.mrc");
+  const auto r = RunCli({"marc", "--index", index_.c_str(), "--write", out.c_str(), in.c_str()});
+  const auto rows = testing::TsvRows(r.out);
+  ASSERT_EQ(rows.size(), 6u) << r.out;  // the header, Seuss, three pieces of 1 MiB, Baker
+  EXPECT_EQ(rows[1][8], "ok");
+  for (int i = 2; i <= 4; ++i) EXPECT_TRUE(Contains(rows[static_cast<std::size_t>(i)][9], "a run of 1048576 NUL bytes"));
+  EXPECT_EQ(rows[5][5], "Baker, Ann");
+  EXPECT_EQ(rows[5][8], "ok");
+  const std::string written = testing::Slurp(out);
+  EXPECT_TRUE(Contains(written, "\x1E\x1D" + std::string(3u << 20, '\0') + "00"));
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\x1D'), 2);
+}
+
+// MARCXML: a break costs its record only, and the line is named; an
+// external entity is never fetched and is said; a record that an entity
+// made cannot take a field.
+TEST_F(DamagedRecords, BrokenMarcXmlCostsOneRecordAndEntitiesAreSaid) {
+  auto record = [](const std::string& heading) {
+    return "<record><leader>00000nam a2200000 a 4500</leader><datafield tag=\"100\" ind1=\"1\" ind2=\" \">"
+           "<subfield code=\"a\">" + heading + "</subfield></datafield></record>\n";
+  };
+  const std::string xml =
+      "<?xml version=\"1.0\"?>\n"
+      "<!DOCTYPE collection [ <!ENTITY ext SYSTEM \"file:///etc/hostname\"> <!ENTITY rec \"" +
+      std::string("<record><leader>00000nam a2200000 a 4500</leader><datafield tag='100' ind1='1' ind2=' '>"
+                  "<subfield code='a'>Zola, Emile</subfield></datafield></record>") +
+      "\"> ]>\n"
+      "<collection xmlns=\"http://www.loc.gov/MARC21/slim\">\n" +
+      record("&ext;") + record("Baker &undefined; Ann") + record("Barton, Sue") + "&rec;\n" + record("Scott, Walter") +
+      "</collection>\n";
+  const std::string in = dir_.Write("in.xml", xml);
+  const std::string out = dir_.File("out.xml");
+  const auto r = RunCli({"marc", "--index", index_.c_str(), "--write", out.c_str(), in.c_str()});
+  const auto rows = testing::TsvRows(r.out);
+  ASSERT_EQ(rows.size(), 6u) << r.out;
+  EXPECT_EQ(rows[1][8], "unreadable");
+  EXPECT_TRUE(Contains(rows[1][9], "line 4: the external entity 'file:///etc/hostname' is not read")) << rows[1][9];
+  EXPECT_EQ(rows[2][8], "unreadable");
+  EXPECT_TRUE(Contains(rows[2][9], "the XML is not well formed: line 5: undefined entity")) << rows[2][9];
+  EXPECT_EQ(rows[3][5], "Barton, Sue");
+  EXPECT_EQ(rows[3][8], "ok");
+  EXPECT_EQ(rows[4][5], "Zola, Emile");
+  EXPECT_EQ(rows[4][8], "not-written");
+  EXPECT_TRUE(Contains(rows[4][9], "made by an XML entity")) << rows[4][9];
+  EXPECT_EQ(rows[5][5], "Scott, Walter");
+  EXPECT_EQ(rows[5][8], "ok");
+  // Every byte is kept, with two fields added inside their records.
+  const std::string written = testing::Slurp(out);
+  EXPECT_TRUE(Contains(written, "&rec;\n<record>"));
+  EXPECT_TRUE(Contains(written, "4500</leader><datafield tag=\"092\" ind1=\" \" ind2=\" \"><subfield code=\"b\">"));
+  EXPECT_EQ(written.find("<datafield tag=\"092\""), written.find("</leader><datafield tag=\"092\"") + 9);
+}
+
+// Files that cannot be read as MARC are said, with no output and no success.
+TEST_F(DamagedRecords, FilesThatHoldNoRecordsOrUtf16AreSaid) {
+  const std::string seuss = dir_.Write("ok.mrc", Seuss());
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : std::string("<collection/>")) utf16 += std::string{c, '\0'};
+  const std::string cases[][3] = {
+      {"empty.mrc", "", "'EMPTY' holds no MARC records"},
+      {"page.html", "<html><body>Not found</body></html>\n", "'EMPTY' holds no MARC records"},
+      {"none.json", "[]", "'EMPTY' holds no MARC records"},
+      {"utf16.xml", utf16, "'EMPTY' is UTF-16 text"},
+  };
+  for (const auto& [name, text, message] : cases) {
+    const std::string path = dir_.Write(name, text);
+    std::string said = message;
+    said.replace(said.find("EMPTY"), 5, path);
+    const std::string out = dir_.File("out.mrc");
+    std::filesystem::remove(out);
+    const auto r = RunCli({"marc", "--index", index_.c_str(), "--write", out.c_str(), seuss.c_str(), path.c_str()});
+    EXPECT_NE(r.status, 0) << name;
+    EXPECT_TRUE(Contains(r.err, said)) << r.err;
+    if (name == std::string("utf16.xml")) {
+      EXPECT_EQ(r.status, 65);
+      EXPECT_EQ(r.out, "") << "refused before any output";
+      EXPECT_FALSE(std::filesystem::exists(out));
+    }
   }
 }
 

@@ -28,7 +28,19 @@ struct RawRecord {
   std::string_view bytes;     // through its terminator, or to the end of a file cut short
   std::string warning;        // an oddity that costs nothing, such as a wrong length in the leader
   bool complete = true;       // false: the file ends before its terminator
+  // Why these bytes are no record at all (a long run of stray bytes, no
+  // terminator within kMaxRecord bytes): they are an unreadable stretch, to
+  // be copied through as they are.
+  std::string problem;
 };
+
+// The most bytes that a stream holds for one record while it looks for its
+// terminator: far more than the format's 99,999, since real files hold
+// records of over a megabyte that read well. A longer run is passed on in
+// pieces of this size.
+inline constexpr std::size_t kMaxRecord = std::size_t{16} << 20;
+// The most stray bytes (NUL, line ends) held between two records.
+inline constexpr std::size_t kMaxStray = 1 << 20;
 
 // Splits a file's bytes into records on the record terminator, so that a
 // wrong length in a leader, a record over 99,999 bytes or stray bytes
@@ -47,8 +59,9 @@ class Splitter {
 };
 
 // The same over an open stream, read a block at a time, so that memory stays
-// the same whatever the file's size: a record's bytes (and its gap) are
-// valid until the next call of Next.
+// the same whatever the file's size (a few megabytes at most, whatever the
+// bytes are): a record's bytes (and its gap) are valid until the next call
+// of Next.
 class StreamSplitter {
  public:
   // start: bytes already read from the stream, which come first.
@@ -70,7 +83,7 @@ class StreamSplitter {
   // Read bytes, from the first not yet taken; uninitialised room after them.
   std::unique_ptr<char[]> buffer_;
   std::size_t size_ = 0, capacity_ = 0;
-  std::string gap_, trailing_;
+  std::string gap_, trailing_, piece_;
   std::uint64_t bufferOffset_ = 0;  // the file offset of buffer_[0]
   std::size_t pos_ = 0;
   bool end_ = false;
@@ -131,7 +144,7 @@ struct Subfield {
 };
 
 // What AddField did with a record.
-enum class Splice { kAdded, kKept, kReplaced, kTooLong, kUnreadableDirectory, kOverlapping };
+enum class Splice { kAdded, kKept, kReplaced, kTooLong, kUnreadableDirectory, kOverlapping, kFromEntity };
 
 // Adds a data field to a record's bytes without touching any other byte of
 // its fields: its directory entry goes in tag order, its data before the

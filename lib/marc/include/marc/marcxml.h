@@ -38,14 +38,17 @@ class XmlReader {
   XmlReader(const XmlReader&) = delete;
   XmlReader& operator=(const XmlReader&) = delete;
 
-  // Parses the next bytes of the file (final: the last of them). False once
-  // the XML is found not to be well formed: Problem says where and why, and
-  // the record that the error cut off is dropped.
+  // Parses the next bytes of the file (final: the last of them). Where the
+  // XML is not well formed, the stretch from the last whole record to the
+  // next record's start tag becomes a record with a problem (where and why)
+  // and reading goes on from there; so does a record whose end tag is
+  // missing, and a record longer than kMaxRecordText. What is held stays
+  // within a few megabytes whatever the bytes. False once any such problem
+  // has been met (Problem: the first).
   bool Feed(std::string_view bytes, bool final);
   const std::string& Problem() const { return problem_; }
-  // Keeps bytes that follow without parsing them (after a problem).
-  void Keep(std::string_view bytes) { buffer_.append(bytes); }
-  // Records read whole, in file order, for the caller to take.
+  // Records read whole, and stretches that are none, in file order, for the
+  // caller to take.
   std::deque<XmlRecord>& Ready() { return ready_; }
   // The bytes given from offset from (not released) to offset to.
   std::string_view Text(std::uint64_t from, std::uint64_t to) const;
@@ -53,13 +56,33 @@ class XmlReader {
   // Lets the bytes before offset upTo go (once they are half of what is held).
   void Release(std::uint64_t upTo);
 
+  static constexpr std::uint64_t kMaxRecordText = std::uint64_t{16} << 20;
+  static constexpr std::uint64_t kMaxStretch = std::uint64_t{1} << 20;
+
  private:
   class Handler;
+  // Stretches: bytes that are no record, passed on with the reason.
+  void PushStretch(std::uint64_t from, std::uint64_t to, const std::string& problem);
+  void EndSkipping(std::uint64_t at);
+  void Broken(std::string problem, std::uint64_t at);
+  bool Resume(bool final);
+  static bool OnlyEndTags(std::string_view text);
+  static constexpr std::uint64_t kKeep = 64;  // held back: a start tag may be cut there
+
   std::unique_ptr<Handler> handler_;
   std::string buffer_;
   std::uint64_t base_ = 0;  // the offset of buffer_[0]
+  std::int64_t linesBefore_ = 0;  // line ends before base_
   std::deque<XmlRecord> ready_;
   std::string problem_;
+  std::string opening_;       // the file up to the root element's start tag, as written
+  std::string recordPrefix_;  // the records' namespace prefix ("marc:")
+  bool sawRecord_ = false;
+  std::uint64_t lastEnd_ = 0;  // the end of the last record or stretch given
+  bool broken_ = false;        // between an error and the next record's start
+  std::string brokenProblem_;
+  std::uint64_t brokenAt_ = 0;
+  std::string skipping_;  // why the text up to the next record is passed on
 };
 
 // A whole MARCXML text at once.
