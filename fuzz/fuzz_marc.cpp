@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t piece = size % 13 + 1;
   for (std::size_t at = 0; at < size || at == 0; at += piece) {
     const std::string_view part = bytes.substr(std::min(at, size), piece);
-    if (!pieces.Feed(part, at + piece >= size)) break;
+    pieces.Feed(part, at + piece >= size);  // a break is read past, as whole
   }
   if (pieces.Ready().size() != xml.records.size() || pieces.Problem().empty() != xml.problem.empty()) std::abort();
   for (std::size_t i = 0; i < xml.records.size(); ++i) {
