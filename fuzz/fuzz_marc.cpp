@@ -58,22 +58,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     AddXmlField(bytes.substr(r.offset, r.end - r.offset), r, "092", 'b', "X1", true, out);
   }
 
-  // Given in small pieces, the XML gives the same records as given whole.
+  // Given in small pieces, the XML gives the same records as given whole
+  // up to its first break (where expat finds a break can depend on the
+  // pieces); after it, records and stretches still follow one another
+  // within the bytes.
   XmlReader pieces;
   const std::size_t piece = size % 13 + 1;
   for (std::size_t at = 0; at < size || at == 0; at += piece) {
     const std::string_view part = bytes.substr(std::min(at, size), piece);
     pieces.Feed(part, at + piece >= size);  // a break is read past, as whole
   }
-  if (pieces.Ready().size() != xml.records.size() || pieces.Problem().empty() != xml.problem.empty()) std::abort();
-  for (std::size_t i = 0; i < xml.records.size(); ++i) {
+  if (pieces.Problem().empty() != xml.problem.empty()) std::abort();
+  std::uint64_t last = 0;
+  for (const XmlRecord& r : pieces.Ready()) {
+    if (r.offset < last || r.offset > r.end || r.end > size) std::abort();
+    last = r.end;
+  }
+  for (std::size_t i = 0; i < xml.records.size() && i < pieces.Ready().size(); ++i) {
     const XmlRecord& a = xml.records[i];
     const XmlRecord& b = pieces.Ready()[i];
-    if (a.offset != b.offset || a.end != b.end || a.problem != b.problem || a.spans != b.spans ||
-        a.record.fields.size() != b.record.fields.size()) {
-      std::abort();
-    }
+    if (a.offset != b.offset || a.spans != b.spans || a.record.fields.size() != b.record.fields.size()) std::abort();
+    if (!a.problem.empty() || !b.problem.empty()) break;
+    if (a.end != b.end) std::abort();
   }
+  if (xml.problem.empty() && pieces.Ready().size() != xml.records.size()) std::abort();
 
   // MARC-in-JSON: a record that takes a new field reads back with exactly
   // that field more.

@@ -58,9 +58,12 @@ bool LooksLikeLeader(std::string_view bytes) {
 // another record, that is where it ends: returns that length, else 0.
 std::size_t EndByLength(std::string_view bytes) {
   std::size_t length = 0;
-  if (bytes.size() < 5 || !Digits(bytes.substr(0, 5), length)) return 0;
+  if (bytes.size() < 5 || !Digits(bytes.substr(0, 5), length) || length <= kLeaderSize + 1 ||
+      length >= bytes.size()) {
+    return 0;
+  }
   for (const std::size_t at : {length, length - 1}) {
-    if (at > kLeaderSize && at + kLeaderSize < bytes.size() && bytes[at - 1] != kRecordTerminator &&
+    if (at + kLeaderSize < bytes.size() && bytes[at - 1] != kRecordTerminator &&
         LooksLikeLeader(bytes.substr(at))) {
       return at;
     }
