@@ -65,7 +65,13 @@ class XmlReader::Handler {
     return inRecord_ ? std::optional<std::uint64_t>(current_.offset) : std::nullopt;
   }
   // Forgets the record being read (it is passed on as a stretch).
-  void DropRecord() { inRecord_ = false; }
+  void DropRecord() {
+    inRecord_ = inDataField_ = collecting_ = false;
+    text_buffer_ = std::string();
+    field_ = std::string();
+    fields_.clear();
+    tags_.clear();
+  }
 
  private:
   static void XMLCALL Start(void* data, const char* name, const char** attributes) {
@@ -74,7 +80,11 @@ class XmlReader::Handler {
   static void XMLCALL End(void* data, const char* name) { static_cast<Handler*>(data)->OnEnd(Local(name)); }
   static void XMLCALL Text(void* data, const char* text, int length) {
     auto* self = static_cast<Handler*>(data);
-    if (self->collecting_) self->text_buffer_.append(text, static_cast<std::size_t>(length));
+    // Beyond a record's largest size the text is not kept: the record goes
+    // on as a stretch.
+    if (self->collecting_ && self->text_buffer_.size() < kMaxRecordText) {
+      self->text_buffer_.append(text, static_cast<std::size_t>(length));
+    }
   }
   // An entity whose text is not read: the record's text is not all there.
   static void XMLCALL Skipped(void* data, const char* name, int parameter) {

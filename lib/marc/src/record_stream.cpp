@@ -151,16 +151,19 @@ class MarcJsonStream final : public RecordStream {
     out.record = nullptr;
     out.charset = forced_ ? *forced_ : Charset::kUtf8;
     if (state_ == State::kBroken) {
-      if (problemGiven_ || error_ != 0) return false;
-      // What follows is not MARC-in-JSON that can be read: one unreadable
-      // stretch, to be copied as it is.
-      while (!ended_) Read();
+      if (error_ != 0) return false;
+      // What follows is not MARC-in-JSON that can be read: unreadable, to
+      // be copied as it is, in pieces of at most kMaxStretch bytes.
+      while (!ended_ && base_ + buffer_.size() - emitted_ < kMaxStretch) Read();
+      const std::uint64_t held = base_ + buffer_.size() - emitted_;
+      if (held == 0 && problemGiven_) return false;
       problemGiven_ = true;
+      const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(held, kMaxStretch));
       out.offset = emitted_;
       out.gap = {};
-      out.bytes = std::string_view(buffer_).substr(static_cast<std::size_t>(emitted_ - base_));
+      out.bytes = std::string_view(buffer_).substr(static_cast<std::size_t>(emitted_ - base_), n);
       out.problem = problem_;
-      emitted_ = scanned_ = base_ + buffer_.size();
+      emitted_ = scanned_ = emitted_ + n;
       return true;
     }
     for (;;) {
@@ -185,6 +188,10 @@ class MarcJsonStream final : public RecordStream {
         case JsonStatus::kNeedMore:
           if (ended_) {
             Break("the file ends inside a record");
+            return Next(out);
+          }
+          if (text.size() > kMaxRecordText) {
+            Break("a record of more than " + std::to_string(kMaxRecordText) + " bytes: the rest is passed on as it is");
             return Next(out);
           }
           Read();
@@ -290,6 +297,8 @@ class MarcJsonStream final : public RecordStream {
   }
 
   static constexpr std::size_t kBlock = 1 << 16;
+  static constexpr std::size_t kMaxStretch = std::size_t{1} << 20;
+  static constexpr std::size_t kMaxRecordText = std::size_t{16} << 20;
   std::FILE* stream_;
   std::optional<Charset> forced_;
   std::string buffer_;      // the bytes from base_ on
