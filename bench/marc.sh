@@ -44,3 +44,16 @@ echo "shelfkey marc, report:        $(rate "${best[report]}") records/s, $(ratio
 echo "shelfkey marc --write:        $(rate "${best[write]}") records/s, $(ratio "${best[write]}" "${best[yaz]}") times yaz-marcdump"
 echo "peak memory, report: $(peak "$shelfkey" marc --index "$index" "$work/records.mrc") KiB for all, $(peak "$shelfkey" marc --index "$index" "$work/tenth.mrc") KiB for a tenth"
 echo "peak memory, write:  $(peak "$shelfkey" marc --index "$index" --write "$work/out.mrc" "$work/records.mrc") KiB for all, $(peak "$shelfkey" marc --index "$index" --write "$work/out.mrc" "$work/tenth.mrc") KiB for a tenth"
+# Damaged input of 200 MB each: NUL bytes, bytes without a record
+# terminator, MARCXML broken at its start, a MARCXML record without an end,
+# MARC-in-JSON broken at its start. What is held stays bounded.
+head -c 200000000 /dev/zero >"$work/zeros"
+head -c 200000000 /dev/zero | tr '\0' 'x' >"$work/xs"
+{ printf '<collection><record><leader>&bad;'; cat "$work/xs"; } >"$work/broken.xml"
+{ printf '<collection><record><leader>'; cat "$work/xs"; } >"$work/endless.xml"
+{ printf '[{"leader": @'; cat "$work/xs"; } >"$work/broken.json"
+line="peak memory, 200 MB of damaged input:"
+for f in zeros xs broken.xml endless.xml broken.json; do
+  line="$line $f $(peak "$shelfkey" marc --index "$index" --write "$work/out.mrc" "$work/$f") KiB,"
+done
+echo "${line%,} (goal: bounded, a few tens of MB at most)"

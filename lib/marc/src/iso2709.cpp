@@ -256,11 +256,12 @@ cutter::Status ParseRecord(std::string_view bytes, Record& out) {
                           leaderBase <= bytes.size() && (leaderBase - 1 - kLeaderSize) % 12 == 0;
   const std::size_t terminator = bytes.find(kFieldTerminator, kLeaderSize);
   const bool terminatorSays = terminator != std::string_view::npos && (terminator - kLeaderSize) % 12 == 0;
+  const bool agree = leaderSays && terminatorSays && terminator + 1 == leaderBase;
   // Believed alone, the leader must find most of its fields.
-  const std::size_t leaderFinds = leaderSays ? FieldsFound(bytes, leaderBase - 1, leaderBase) : 0;
+  const std::size_t leaderFinds = leaderSays && !agree ? FieldsFound(bytes, leaderBase - 1, leaderBase) : 0;
   const bool leaderReads = leaderSays && leaderFinds * 2 > (leaderBase - 1 - kLeaderSize) / 12;
   std::size_t base;
-  if (leaderSays && terminatorSays && terminator + 1 == leaderBase) {
+  if (agree) {
     base = leaderBase;
   } else if (leaderReads && (!terminatorSays || leaderFinds >= FieldsFound(bytes, terminator, terminator + 1))) {
     base = leaderBase;
