@@ -69,7 +69,7 @@ std::string Lower(std::string word) {
   return word;
 }
 
-std::string Plural(std::size_t n, const char* one, const char* many) {
+std::string Plural(std::uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 

@@ -3,6 +3,7 @@
 // lone "-" is an operand (standard input).
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <span>
@@ -32,7 +33,7 @@ struct Args {
 std::string Lower(std::string word);
 
 // "1 entry", "2 entries": a count with its noun.
-std::string Plural(std::size_t n, const char* one, const char* many);
+std::string Plural(std::uint64_t n, const char* one, const char* many);
 
 // Parses args, or returns a message that names the offending argument.
 std::optional<std::string> ParseArgs(std::span<const char* const> args,

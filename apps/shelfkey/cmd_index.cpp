@@ -73,7 +73,7 @@ int Build(const Args& args, const Streams& io) {
   std::vector<unsigned char> bytes;
   if (cutter::Status problem = index::WriteIndex(table.contents, bytes); !problem.ok()) {
     const std::uint64_t entry = problem.where().value_or(0);
-    const std::size_t line = entry < table.lineOfEntry.size() ? table.lineOfEntry[entry] : 0;
+    const std::size_t line = entry < table.lineOfEntry.size() ? table.lineOfEntry[static_cast<std::size_t>(entry)] : 0;
     std::fprintf(io.err, "shelfkey index build: %s:%zu: %s\n", source.c_str(), line, problem.message().c_str());
     return kExitDataError;
   }

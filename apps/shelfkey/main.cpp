@@ -56,10 +56,51 @@ void HandleInterruptions() {
 }  // namespace
 #endif
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <string>
+#include <vector>
+
+#include "base/files.h"
+#include "base/wide.h"
+
+namespace {
+
+// Ctrl+C, Ctrl+Break, a closed console: the temporary output file goes.
+BOOL WINAPI OnConsoleEvent(DWORD) {
+  if (cutter::files::RemovePendingTemporaries() > 0) {
+    static const char kSaid[] = "shelfkey: interrupted; the output file was not written\n";
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), kSaid, sizeof kSaid - 1, &written, nullptr);
+  }
+  return FALSE;  // and the program ends as it would have
+}
+
+}  // namespace
+
+// Arguments come as UTF-16 and go on as UTF-8; the standard streams carry
+// bytes as they are (no CR added before LF, so reports and records are the
+// same bytes as on Linux), and the console shows UTF-8.
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> args;
+  for (int i = 0; i < argc; ++i) args.push_back(cutter::Narrow(argv[i]));
+  std::vector<const char*> pointers;
+  for (const std::string& a : args) pointers.push_back(a.c_str());
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  SetConsoleOutputCP(CP_UTF8);
+  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+  return shelfkey::cli::Run(static_cast<int>(pointers.size()), pointers.data(), {stdin, stdout, stderr});
+}
+#else
 int main(int argc, char** argv) {
-#ifndef _WIN32
   GuardStandardDescriptors();
   HandleInterruptions();
-#endif
   return shelfkey::cli::Run(argc, argv, {stdin, stdout, stderr});
 }
+#endif

@@ -1,6 +1,8 @@
 #include "marc/charset.h"
 
+#ifdef SHELFKEY_YAZ_LIBRARY
 #include <yaz/yaz-iconv.h>
+#endif
 
 #include "base/dynlib.h"
 #include "text/utf8.h"
@@ -39,6 +41,7 @@ std::size_t EscapeLength(std::string_view text) {
   return at < text.size() && finalOf(text[at], multibyte) ? at + 1 : 0;
 }
 
+#ifdef SHELFKEY_YAZ_LIBRARY
 // YAZ's converter, loaded when the first MARC-8 text outside ASCII needs
 // it: most records never do, and loading YAZ with the libraries that it
 // needs would add milliseconds to every start of the program.
@@ -72,6 +75,21 @@ const Yaz& LoadYaz() {
   }();
   return yaz;
 }
+#else
+// A build without YAZ.
+struct Yaz {
+  std::size_t (*convert)(yaz_iconv_struct*, char**, std::size_t*, char**, std::size_t*) = nullptr;
+  int (*error)(yaz_iconv_struct*) = nullptr;
+  void (*close)(yaz_iconv_struct*) = nullptr;
+  yaz_iconv_struct* (*open)(const char*, const char*) = nullptr;
+  std::string failure = "this build has no MARC-8 decoder";
+};
+const Yaz& LoadYaz() {
+  static const Yaz yaz;
+  return yaz;
+}
+constexpr int YAZ_ICONV_E2BIG = 1;
+#endif
 
 // Text that reads the same in MARC-8 and UTF-8: printable ASCII.
 bool PlainAscii(std::string_view text) {

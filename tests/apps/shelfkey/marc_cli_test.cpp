@@ -354,7 +354,8 @@ TEST_F(MarcCommand, RealRecordsWrittenBackReadByYaz) {
   if (!std::filesystem::exists(records)) GTEST_SKIP() << "../shared/marc is not here: no real records";
   if (std::system("yaz-marcdump -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "yaz-marcdump is not installed";
   const std::string out = dir_.File("pp.mrc");
-  auto r = RunCli({"marc", "--index", index_.c_str(), "--write", out.c_str(), records.c_str()});
+  const std::string path = records.string();
+  auto r = RunCli({"marc", "--index", index_.c_str(), "--write", out.c_str(), path.c_str()});
   EXPECT_NE(r.err.find("383 records read"), std::string::npos) << r.err;
   const std::string dump = dir_.File("dump.txt");
   EXPECT_EQ(std::system(("yaz-marcdump -n '" + out + "' >'" + dump + "' 2>&1").c_str()), 0);

@@ -103,7 +103,11 @@ class FileReplacement {
   std::string Verb() const;
   std::string path_, target_, temp_;
   bool exists_ = false, noTemporary_ = false;
+#ifdef _WIN32
+  void* handle_ = nullptr;  // the temporary file's HANDLE while it is written
+#else
   int fd_ = -1;
+#endif
   int slot_ = -1;  // where RemovePendingTemporaries finds its temporary file
   int error_ = 0;
 };

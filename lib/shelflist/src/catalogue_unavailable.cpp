@@ -1,0 +1,14 @@
+// Builds without YAZ (the Windows build): a catalogue cannot be reached, and
+// that is said plainly, as a catalogue that does not answer would be.
+#include "shelflist/catalogue.h"
+
+namespace shelfkey::shelflist {
+
+cutter::Status OpenCatalogue(const std::string& address, const SourceOptions&, const CatalogueOptions&,
+                             std::unique_ptr<ShelfList>&) {
+  return cutter::Status(cutter::Status::Code::kUnavailable,
+                        "cannot reach the catalogue " + address +
+                            ": this build has no Z39.50 or SRU client (YAZ); use a store or a file of the shelf list");
+}
+
+}  // namespace shelfkey::shelflist
