@@ -11,7 +11,7 @@ declare -A groups=(
            libsqlite3-dev idzebra-2.0
            dpkg-dev desktop-file-utils appstream man-db lintian"
   [screenshot]="xvfb xauth xdotool xclip imagemagick x11-utils fonts-wine fonts-liberation"
-  [windows]="python3 nsis g++-mingw-w64-i686 binutils-mingw-w64-i686 mingw-w64-i686-dev
+  [windows]="python3 tcl nsis g++-mingw-w64-i686 binutils-mingw-w64-i686 mingw-w64-i686-dev
              g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
              googletest wine wine32:i386 wine64"
 )
