@@ -1,6 +1,7 @@
-// A record's text in UTF-8: MARC-8 decoded with YAZ's converter (escape
-// sequences of one to three bytes, combining marks moved after their
-// letters), UTF-8 checked. Which of the two a record holds is what its
+// A record's text in UTF-8: MARC-8 decoded (escape sequences of one to
+// three bytes, combining marks moved after their letters; each character as
+// YAZ's converter gives it, from tables made from YAZ at build time), UTF-8
+// checked. Which of the two a record holds is what its
 // leader says, unless its bytes say otherwise.
 #pragma once
 
@@ -9,8 +10,6 @@
 #include <string_view>
 
 #include "marc/iso2709.h"
-
-struct yaz_iconv_struct;
 
 namespace shelfkey::marc {
 
@@ -23,24 +22,16 @@ Charset DetectCharset(const Record& record, std::string_view bytes, std::string&
 
 class TextDecoder {
  public:
-  TextDecoder();
-  ~TextDecoder();
-  TextDecoder(const TextDecoder&) = delete;
-  TextDecoder& operator=(const TextDecoder&) = delete;
-
   // One field's or subfield's text in UTF-8. MARC-8 starts each text in its
   // default sets (ASCII and ANSEL). invalid counts the bytes that could not
   // be decoded and were left out (MARC-8) or replaced by U+FFFD (UTF-8).
   std::string ToUtf8(std::string_view text, Charset charset, std::size_t& invalid);
 
-  // Why MARC-8 outside ASCII cannot be decoded on this system (YAZ is
-  // missing), or empty. Such text counts as invalid.
+  // Why text cannot be decoded on this system; empty, since MARC-8 needs
+  // nothing outside the program (kept for the reports that say it).
   const std::string& Failure() const { return failure_; }
 
  private:
-  bool OpenMarc8();
-
-  yaz_iconv_struct* marc8_ = nullptr;
   std::string failure_;
 };
 
