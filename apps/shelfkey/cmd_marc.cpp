@@ -442,6 +442,14 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
   }
   std::optional<DecodedTable> decoded;
   if (int status = LoadTable(o.index, o.scheme, io, command, decoded); status != kExitOk) return status;
+  // The output never replaces an input, by whatever name.
+  for (std::size_t i = 0; o.write && i < o.files.size(); ++i) {
+    if (cutter::files::IsSameFile(o.files[i], io.in, *o.write)) {
+      std::fprintf(io.err, "shelfkey %s: '%s' is a file being read; give another output file\n", command,
+                   o.write->c_str());
+      return kExitCantCreate;
+    }
+  }
   ShelfFitting shelf;
   if (int status = shelf.Open(o, io); status != kExitOk) return status;
   MarcOutput output(o);

@@ -105,6 +105,7 @@ class FileReplacement {
   bool exists_ = false, noTemporary_ = false;
 #ifdef _WIN32
   void* handle_ = nullptr;  // the temporary file's HANDLE while it is written
+  unsigned long attributes_ = 0;  // the replaced file's, which the new one gets
 #else
   int fd_ = -1;
 #endif

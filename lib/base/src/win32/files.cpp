@@ -302,6 +302,7 @@ Status FileReplacement::Begin() {
   }
   const DWORD attributes = GetFileAttributesW(Widen(target_).c_str());
   exists_ = attributes != INVALID_FILE_ATTRIBUTES;
+  attributes_ = exists_ ? attributes : 0;
   if (exists_ && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     return Status::CantCreate("'" + path_ + "' is a folder, not a regular file: it is left as it is");
   }
@@ -370,6 +371,9 @@ Status FileReplacement::Commit() {
     return CantCreate(Verb(), error);
   }
   Forget(slot_);
+  // Hidden, system, archive ...: as the file had them (MoveFileExW, and some
+  // systems' ReplaceFileW, give the new file its own).
+  if (exists_) SetFileAttributesW(target.c_str(), attributes_ == 0 ? FILE_ATTRIBUTE_NORMAL : attributes_);
   return Status::Ok();
 }
 
