@@ -38,8 +38,11 @@ mv "$work/other/CS4FIG.IDX" "$work/other/CUT4FIG.IDX.new" && rm "$work/other/CUT
 head -c 100 "$work/library/CUT4FIG.IDX" >"$work/damaged/CUT4FIG.IDX"
 winpath() { echo "Z:${1//\//\\}"; }
 
-# Silent install with a desktop shortcut: the sample tables.
-wine "$setup" /S /DESKTOP
+environment='HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment'
+path_before="$(wine reg query "$environment" /v Path | tr -d '\r' | sed -n 's/.*REG_[A-Z_]*SZ *//p')"
+
+# Silent install with a desktop shortcut and shelfkey on the PATH: the sample tables.
+wine "$setup" /S /DESKTOP /PATH
 status=$?
 settle
 [ "$status" -eq 0 ] || fail "silent install ended with $status"
@@ -50,9 +53,16 @@ else
 fi
 install="$drive/$programs/Cutter"
 tables="$drive/ProgramData/Cutter/Tables"
-for f in Cutter.exe CutterHelp.exe Shelfkey.DLL CutterTables.exe shelfkey.h HOSTS.txt help/Cutter.hlp Uninstall.exe; do
+for f in Cutter.exe CutterHelp.exe Shelfkey.DLL CutterTables.exe shelfkey.exe shelfkey.h HOSTS.txt help/Cutter.hlp \
+         Uninstall.exe; do
   [ -f "$install/$f" ] || fail "no $programs/Cutter/$f"
 done
+path_after="$(wine reg query "$environment" /v Path | tr -d '\r' | sed -n 's/.*REG_[A-Z_]*SZ *//p')"
+[ "$path_after" = "$path_before;C:\\$programs\\Cutter" ] || fail "the PATH after /PATH: '$path_after'"
+# The installed tool, run as from a command prompt, with the sample table.
+number="$(cd "$tables" && wine "$install/shelfkey.exe" cutter "Scott" | tr -d '\r')"
+expected="$(cd "$tables" && wine "$bin/shelfkey.exe" cutter "Scott" | tr -d '\r')"
+[ -n "$number" ] && [ "$number" = "$expected" ] || fail "the installed shelfkey.exe gave '$number', not '$expected'"
 for name in CUT4FIG.IDX CS4FIG.IDX; do
   "$loader" "$install/CutterTables.exe" check "$(winpath "$tables/$name")" >/dev/null || fail "sample $name is damaged"
 done
@@ -116,6 +126,8 @@ wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Cutter'
 cmp -s "$tables/CUT4FIG.IDX" "$work/library/CUT4FIG.IDX" || fail "the uninstaller removed the library's table"
 [ ! -e "$tables/CS4FIG.IDX" ] || fail "the uninstaller left the sample table"
 cmp -s "$settings/Cutter.INI" "$work/settings.before" || fail "the uninstaller changed the settings"
+path_now="$(wine reg query "$environment" /v Path | tr -d '\r' | sed -n 's/.*REG_[A-Z_]*SZ *//p')"
+[ "$path_now" = "$path_before" ] || fail "the uninstaller left the PATH as '$path_now', not '$path_before'"
 
 # An install folder of one's own (/D= takes the rest of the command line
 # unquoted; Wine would quote a path with a space, so this one has none).
@@ -126,4 +138,4 @@ settle
 wine "$drive/CutterTools/Uninstall.exe" /S
 settle
 [ ! -e "$drive/CutterTools" ] || fail "/D: the uninstaller left $(ls "$drive/CutterTools")"
-echo "setup: installed, upgraded, refused a damaged table, uninstalled; tables and settings kept"
+echo "setup: installed (shelfkey on the PATH), upgraded, refused a damaged table, uninstalled; tables, settings and the PATH kept"
