@@ -74,6 +74,17 @@ std::size_t EndByLength(std::string_view bytes) {
 constexpr char kNoTerminator[] =
     "the record has no record terminator: it ends where its leader's length says, at the next record";
 
+// Ends a record that runs into the next where its length says; pos moves
+// past it. False when it does not run into another.
+bool EndAtLength(RawRecord& out, std::size_t& pos) {
+  const std::size_t length = EndByLength(out.bytes);
+  if (length == 0) return false;
+  out.bytes = out.bytes.substr(0, length);
+  out.warning = kNoTerminator;
+  pos += length;
+  return true;
+}
+
 }  // namespace
 
 bool Splitter::Next(RawRecord& out) {
@@ -94,12 +105,7 @@ bool Splitter::Next(RawRecord& out) {
     return true;
   }
   out.bytes = data_.substr(pos_, end + 1 - pos_);
-  if (const std::size_t length = EndByLength(out.bytes)) {
-    out.bytes = out.bytes.substr(0, length);
-    out.warning = kNoTerminator;
-    pos_ += length;
-    return true;
-  }
+  if (EndAtLength(out, pos_)) return true;
   pos_ = end + 1;
   CheckLength(out);
   return true;
@@ -189,12 +195,7 @@ bool StreamSplitter::Next(RawRecord& out) {
     return true;
   }
   out.bytes = all.substr(pos_, end + 1 - pos_);
-  if (const std::size_t length = EndByLength(out.bytes)) {
-    out.bytes = out.bytes.substr(0, length);
-    out.warning = kNoTerminator;
-    pos_ += length;
-    return true;
-  }
+  if (EndAtLength(out, pos_)) return true;
   pos_ = end + 1;
   CheckLength(out);
   return true;

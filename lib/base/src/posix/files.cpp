@@ -1,5 +1,7 @@
 #include "base/files.h"
 
+#include "../files_platform.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -88,15 +90,6 @@ Status CantCreate(std::string message, int error) {
   return Status::CantCreate(std::move(message) + Reason(error)).WithSystemError(error);
 }
 
-Status RewriteInPlace(const std::string& target, const std::string& shown, std::string_view bytes) {
-  const int fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return CantCreate("cannot replace '" + shown + "': ", errno);
-  bool ok = WriteAll(fd, bytes) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0;
-  const int error = errno;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok) return CantCreate("cannot write '" + shown + "': ", error);
-  return Status::Ok();
-}
 
 // The temporary files of replacements under way, for a signal handler to
 // remove: fixed room, written before a slot is marked used.
@@ -137,102 +130,34 @@ std::string FolderOf(const std::string& path) {
   return sep == 0 ? "/" : path.substr(0, sep);
 }
 
-Status ReadWholeStream(std::FILE* stream, const std::string& shown, std::vector<unsigned char>& out,
-                       std::size_t limit) {
-  out.clear();
-  errno = 0;
-  unsigned char buf[65536];
-  std::size_t got;
-  while ((got = std::fread(buf, 1, sizeof buf, stream)) > 0) {
-    if (got > limit - out.size()) {
-      out.clear();
-      return Status::Damaged(shown + " is larger than " + std::to_string(limit) + " bytes: it is no file of this kind");
-    }
-    out.insert(out.end(), buf, buf + got);
-  }
-  if (std::ferror(stream) != 0) {
-    const int error = errno != 0 ? errno : EIO;
-    return Status::IoError("cannot read " + shown + ": " + Reason(error)).WithSystemError(error);
-  }
-  return Status::Ok();
-}
+namespace platform {
 
-Status ReadWholeFile(const std::string& path, std::vector<unsigned char>& out, std::size_t limit) {
-  out.clear();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    const int error = errno;
-    return Status::NotFound("cannot open '" + path + "': " + Reason(error)).WithSystemError(error);
-  }
-  Status result = ReadWholeStream(f, "'" + path + "'", out, limit);
-  std::fclose(f);
-  return result;
-}
+std::FILE* OpenForReading(const std::string& path) { return std::fopen(path.c_str(), "rb"); }
 
-Status ReadWholeInput(const std::string& name, std::FILE* stream, std::vector<unsigned char>& out,
-                      std::size_t limit) {
-  return name == "-" ? ReadWholeStream(stream, "standard input", out, limit) : ReadWholeFile(name, out, limit);
-}
-
-Status AppendWholeInput(const std::string& name, std::FILE* stream, std::string& out) {
-  InputFile input;
-  if (Status opened = input.Open(name, stream); !opened.ok()) return opened;
-  const std::string shown = name == "-" ? std::string("standard input") : "'" + name + "'";
-  if (const std::uint64_t size = input.KnownSize(); size > 0) out.reserve(out.size() + size + 1);
-  errno = 0;
-  char block[65536];
-  std::size_t got;
-  while ((got = std::fread(block, 1, sizeof block, input.get())) > 0) out.append(block, got);
-  if (std::ferror(input.get()) != 0) {
-    const int error = errno != 0 ? errno : EIO;
-    return Status::IoError("cannot read " + shown + ": " + Reason(error)).WithSystemError(error);
-  }
-  return Status::Ok();
-}
-
-InputFile::~InputFile() {
-  if (owned_ && file_ != nullptr) std::fclose(file_);
-}
-
-InputFile::InputFile(InputFile&& other) noexcept : file_(other.file_), owned_(other.owned_) {
-  other.file_ = nullptr;
-  other.owned_ = false;
-}
-
-InputFile& InputFile::operator=(InputFile&& other) noexcept {
-  if (this != &other) {
-    if (owned_ && file_ != nullptr) std::fclose(file_);
-    file_ = other.file_;
-    owned_ = other.owned_;
-    other.file_ = nullptr;
-    other.owned_ = false;
-  }
-  return *this;
-}
-
-Status InputFile::Open(const std::string& name, std::FILE* standardInput) {
-  *this = InputFile();
-  if (name == "-") {
-    file_ = standardInput;
-    return Status::Ok();
-  }
-  file_ = std::fopen(name.c_str(), "rb");
-  if (file_ == nullptr) {
-    const int error = errno;
-    return Status::NotFound("cannot open '" + name + "': " + Reason(error)).WithSystemError(error);
-  }
-  owned_ = true;
-  if (struct stat st {}; ::fstat(::fileno(file_), &st) == 0 && S_ISDIR(st.st_mode)) {
-    return Status::NotFound("cannot read '" + name + "': " + Reason(EISDIR)).WithSystemError(EISDIR);
-  }
-  return Status::Ok();
-}
-
-std::uint64_t InputFile::KnownSize() const {
+bool IsFolder(std::FILE* file, const std::string&) {
   struct stat st {};
-  if (file_ == nullptr || ::fstat(::fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  return ::fstat(::fileno(file), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::uint64_t RegularFileSize(std::FILE* file) {
+  struct stat st {};
+  if (::fstat(::fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
   return static_cast<std::uint64_t>(st.st_size);
 }
+
+bool MayWrite(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
+
+Status RewriteInPlace(const std::string& target, const std::string& shown, std::string_view bytes) {
+  const int fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return CantCreate("cannot replace '" + shown + "': ", errno);
+  bool ok = WriteAll(fd, bytes) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0;
+  const int error = errno;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) return CantCreate("cannot write '" + shown + "': ", error);
+  return Status::Ok();
+}
+
+}  // namespace platform
 
 bool IsSameFile(const std::string& a, std::FILE* stream, const std::string& b) {
   struct stat sa {}, sb {};
@@ -346,19 +271,6 @@ Status FileReplacement::Commit() {
 
 std::string FileReplacement::Verb() const {
   return (exists_ ? "cannot replace '" : "cannot create '") + path_ + "': ";
-}
-
-Status ReplaceFile(const std::string& path, std::string_view bytes, const ReplaceOptions& options) {
-  FileReplacement replacement(path);
-  if (Status problem = replacement.Begin(); !problem.ok()) {
-    if (options.inPlaceFallback && replacement.NoTemporary() && replacement.Exists() &&
-        ::access(replacement.Target().c_str(), W_OK) == 0) {
-      return RewriteInPlace(replacement.Target(), path, bytes);
-    }
-    return problem;
-  }
-  replacement.Write(bytes);
-  return replacement.Commit();
 }
 
 }  // namespace cutter::files

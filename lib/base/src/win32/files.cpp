@@ -20,11 +20,10 @@
 #include <cwchar>
 
 #include "base/wide.h"
+#include "../files_platform.h"
 
 namespace cutter::files {
 namespace {
-
-std::string Reason(int error) { return std::strerror(error); }
 
 // The system's text for an error, without its closing full stop and line end.
 std::string Reason(DWORD error) {
@@ -128,17 +127,6 @@ bool WriteAll(HANDLE file, std::string_view bytes, DWORD& error) {
   return true;
 }
 
-Status RewriteInPlace(const std::string& target, const std::string& shown, std::string_view bytes) {
-  HANDLE file = CreateFileW(Widen(target).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
-  if (file == INVALID_HANDLE_VALUE) return CantCreate("cannot replace '" + shown + "': ", GetLastError());
-  DWORD error = 0;
-  bool ok = WriteAll(file, bytes, error) && SetEndOfFile(file) && FlushFileBuffers(file);
-  if (!ok && error == 0) error = GetLastError();
-  CloseHandle(file);
-  if (!ok) return CantCreate("cannot write '" + shown + "': ", error);
-  return Status::Ok();
-}
 
 }  // namespace
 
@@ -158,105 +146,44 @@ std::string FolderOf(const std::string& path) {
 
 std::string FollowLinks(const std::string& path) { return path; }  // the system follows links itself
 
-Status ReadWholeStream(std::FILE* stream, const std::string& shown, std::vector<unsigned char>& out,
-                       std::size_t limit) {
-  out.clear();
-  errno = 0;
-  unsigned char buf[65536];
-  std::size_t got;
-  while ((got = std::fread(buf, 1, sizeof buf, stream)) > 0) {
-    if (got > limit - out.size()) {
-      out.clear();
-      return Status::Damaged(shown + " is larger than " + std::to_string(limit) + " bytes: it is no file of this kind");
-    }
-    out.insert(out.end(), buf, buf + got);
-  }
-  if (std::ferror(stream) != 0) {
-    const int error = errno != 0 ? errno : EIO;
-    return Status::IoError("cannot read " + shown + ": " + Reason(error)).WithSystemError(error);
-  }
-  return Status::Ok();
-}
+namespace platform {
 
-Status ReadWholeFile(const std::string& path, std::vector<unsigned char>& out, std::size_t limit) {
-  out.clear();
-  std::FILE* f = _wfopen(Widen(path).c_str(), L"rb");
-  if (f == nullptr) {
-    const int error = errno;
-    return Status::NotFound("cannot open '" + path + "': " + Reason(error)).WithSystemError(error);
-  }
-  Status result = ReadWholeStream(f, "'" + path + "'", out, limit);
-  std::fclose(f);
-  return result;
-}
-
-Status ReadWholeInput(const std::string& name, std::FILE* stream, std::vector<unsigned char>& out,
-                      std::size_t limit) {
-  return name == "-" ? ReadWholeStream(stream, "standard input", out, limit) : ReadWholeFile(name, out, limit);
-}
-
-Status AppendWholeInput(const std::string& name, std::FILE* stream, std::string& out) {
-  InputFile input;
-  if (Status opened = input.Open(name, stream); !opened.ok()) return opened;
-  const std::string shown = name == "-" ? std::string("standard input") : "'" + name + "'";
-  if (const std::uint64_t size = input.KnownSize(); size > 0 && size < SIZE_MAX / 2) {
-    out.reserve(out.size() + static_cast<std::size_t>(size) + 1);
-  }
-  errno = 0;
-  char block[65536];
-  std::size_t got;
-  while ((got = std::fread(block, 1, sizeof block, input.get())) > 0) out.append(block, got);
-  if (std::ferror(input.get()) != 0) {
-    const int error = errno != 0 ? errno : EIO;
-    return Status::IoError("cannot read " + shown + ": " + Reason(error)).WithSystemError(error);
-  }
-  return Status::Ok();
-}
-
-InputFile::~InputFile() {
-  if (owned_ && file_ != nullptr) std::fclose(file_);
-}
-
-InputFile::InputFile(InputFile&& other) noexcept : file_(other.file_), owned_(other.owned_) {
-  other.file_ = nullptr;
-  other.owned_ = false;
-}
-
-InputFile& InputFile::operator=(InputFile&& other) noexcept {
-  if (this != &other) {
-    if (owned_ && file_ != nullptr) std::fclose(file_);
-    file_ = other.file_;
-    owned_ = other.owned_;
-    other.file_ = nullptr;
-    other.owned_ = false;
-  }
-  return *this;
-}
-
-Status InputFile::Open(const std::string& name, std::FILE* standardInput) {
-  *this = InputFile();
-  if (name == "-") {
-    file_ = standardInput;
-    return Status::Ok();
-  }
-  const DWORD attributes = GetFileAttributesW(Widen(name).c_str());
+std::FILE* OpenForReading(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    return Status::NotFound("cannot read '" + name + "': " + Reason(EISDIR)).WithSystemError(EISDIR);
+    errno = EISDIR;
+    return nullptr;
   }
-  file_ = _wfopen(Widen(name).c_str(), L"rb");
-  if (file_ == nullptr) {
-    const int error = errno;
-    return Status::NotFound("cannot open '" + name + "': " + Reason(error)).WithSystemError(error);
-  }
-  owned_ = true;
-  return Status::Ok();
+  return _wfopen(wide.c_str(), L"rb");
 }
 
-std::uint64_t InputFile::KnownSize() const {
+bool IsFolder(std::FILE*, const std::string&) { return false; }  // a folder does not open
+
+std::uint64_t RegularFileSize(std::FILE* file) {
   struct _stat64 st {};
-  if (file_ == nullptr || _fstat64(_fileno(file_), &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) return 0;
+  if (_fstat64(_fileno(file), &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) return 0;
   return static_cast<std::uint64_t>(st.st_size);
 }
+
+bool MayWrite(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+Status RewriteInPlace(const std::string& target, const std::string& shown, std::string_view bytes) {
+  HANDLE file = CreateFileW(Widen(target).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return CantCreate("cannot replace '" + shown + "': ", GetLastError());
+  DWORD error = 0;
+  bool ok = WriteAll(file, bytes, error) && SetEndOfFile(file) && FlushFileBuffers(file);
+  if (!ok && error == 0) error = GetLastError();
+  CloseHandle(file);
+  if (!ok) return CantCreate("cannot write '" + shown + "': ", error);
+  return Status::Ok();
+}
+
+}  // namespace platform
 
 namespace {
 
@@ -379,18 +306,6 @@ Status FileReplacement::Commit() {
 
 std::string FileReplacement::Verb() const {
   return (exists_ ? "cannot replace '" : "cannot create '") + path_ + "': ";
-}
-
-Status ReplaceFile(const std::string& path, std::string_view bytes, const ReplaceOptions& options) {
-  FileReplacement replacement(path);
-  if (Status problem = replacement.Begin(); !problem.ok()) {
-    if (options.inPlaceFallback && replacement.NoTemporary() && replacement.Exists()) {
-      return RewriteInPlace(replacement.Target(), path, bytes);
-    }
-    return problem;
-  }
-  replacement.Write(bytes);
-  return replacement.Commit();
 }
 
 }  // namespace cutter::files
