@@ -76,6 +76,15 @@ bool CCutterApp::WriteProfileInt(const std::string& section, const std::string& 
                                         m_pszProfileName);
 }
 
+std::string CCutterApp::GetProfileString(const std::string& section, const std::string& entry,
+                                         const std::string& def) {
+  return platform_.profiles.ReadString(section, entry, def, m_pszProfileName);
+}
+
+bool CCutterApp::WriteProfileString(const std::string& section, const std::string& entry, const std::string& value) {
+  return platform_.profiles.WriteString(section, entry, value, m_pszProfileName);
+}
+
 void CCutterApp::OnHelp() {
   const unsigned context = m_pMainWnd != nullptr ? m_pMainWnd->HelpContext() : 0;
   if (!platform_.help.ShowTopic(m_pszHelpFilePath, context)) ShowMessage(AFX_IDP_FAILED_TO_LAUNCH_HELP);

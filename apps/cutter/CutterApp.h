@@ -8,12 +8,18 @@
 #include "platform/dialog_host.h"
 #include "platform/platform.h"
 
-// <windows.h> makes GetProfileInt a macro (GetProfileIntA or W); the member
-// below keeps the framework's name, so that name must stay itself in every
+// <windows.h> makes GetProfileInt and the string pair macros (GetProfileIntA
+// or W); the members below keep the framework's names, so they must stay themselves in every
 // file that sees this class. Windows code reads profiles through the
 // ProfileStore seam, never through that function.
 #ifdef GetProfileInt
 #undef GetProfileInt
+#endif
+#ifdef GetProfileString
+#undef GetProfileString
+#endif
+#ifdef WriteProfileString
+#undef WriteProfileString
 #endif
 
 namespace cutter {
@@ -38,6 +44,8 @@ class CCutterApp {
   // The settings store: the file named m_pszProfileName.
   int GetProfileInt(const std::string& section, const std::string& entry, int def);
   bool WriteProfileInt(const std::string& section, const std::string& entry, int value);
+  std::string GetProfileString(const std::string& section, const std::string& entry, const std::string& def);
+  bool WriteProfileString(const std::string& section, const std::string& entry, const std::string& value);
 
   // The command ID_HELP: the help topic of the main window in the help viewer.
   void OnHelp();

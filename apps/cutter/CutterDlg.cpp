@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <cstring>
+#include <optional>
 
 #include "CutterApp.h"
 #include "HeadingText.h"
@@ -47,6 +48,7 @@ bool CCutterDlg::OnInitDialog() {
 
   LoadSettings();
   UpdateData(false);
+  ShowShelfPanel();
   view_->SetIcon(true, m_hIcon);
   view_->SetIcon(false, m_hIcon);
   LoadEngine();
@@ -54,6 +56,7 @@ bool CCutterDlg::OnInitDialog() {
   std::string major, minor, build;
   GetVersionParts(major, minor, build);
   view_->SetTitle(view_->GetTitle() + major + "." + minor + "." + build);
+  UpdateShelf();
   return true;
 }
 
@@ -86,21 +89,46 @@ void CCutterDlg::OnDestroy() {
 }
 
 void CCutterDlg::LoadSettings() {
-  m_nTableType =
-      app_.GetProfileInt(app_.String(IDS_SETTINGS_SECTION), app_.String(IDS_TYPE_ENTRY), 0);
+  const std::string section = app_.String(IDS_SETTINGS_SECTION);
+  m_nTableType = app_.GetProfileInt(section, app_.String(IDS_TYPE_ENTRY), 0);
+  m_bShelfPanel = loadedPanel_ = app_.GetProfileInt(section, app_.String(IDS_SHELF_PANEL_ENTRY), 0) != 0;
+  m_strShelfClass = loadedClass_ = app_.GetProfileString(section, app_.String(IDS_SHELF_CLASS_ENTRY), "");
+  m_strShelfList = loadedList_ = app_.GetProfileString(section, app_.String(IDS_SHELF_LIST_ENTRY), "");
 }
 
 void CCutterDlg::SaveSettings() {
   UpdateData(true);
-  app_.WriteProfileInt(app_.String(IDS_SETTINGS_SECTION), app_.String(IDS_TYPE_ENTRY),
-                       m_nTableType);
+  const std::string section = app_.String(IDS_SETTINGS_SECTION);
+  app_.WriteProfileInt(section, app_.String(IDS_TYPE_ENTRY), m_nTableType);
+  if (view_ != nullptr && view_->HasControl(IDC_SHELF_CLASS)) {
+    m_strShelfClass = view_->GetText(IDC_SHELF_CLASS);
+    m_strShelfList = view_->GetText(IDC_SHELF_SOURCE);
+  }
+  if (m_bShelfPanel != loadedPanel_) {
+    app_.WriteProfileInt(section, app_.String(IDS_SHELF_PANEL_ENTRY), m_bShelfPanel ? 1 : 0);
+  }
+  if (m_strShelfClass != loadedClass_) {
+    app_.WriteProfileString(section, app_.String(IDS_SHELF_CLASS_ENTRY), m_strShelfClass);
+  }
+  if (m_strShelfList != loadedList_) {
+    app_.WriteProfileString(section, app_.String(IDS_SHELF_LIST_ENTRY), m_strShelfList);
+  }
 }
 
 bool CCutterDlg::OnCommand(int id, int code) {
   if (code == kEditChanged) {
-    if (id != IDC_TEXT) return false;
-    OnChangeText();
-    return true;
+    switch (id) {
+      case IDC_TEXT:
+        OnChangeText();
+        return true;
+      case IDC_SHELF_CLASS:
+      case IDC_SHELF_TITLE:
+      case IDC_SHELF_SOURCE:
+        UpdateShelf();
+        return true;
+      default:
+        return false;
+    }
   }
   if (code != kButtonClicked && code != kAcceleratorCommand) return false;
   switch (id) {
@@ -123,6 +151,15 @@ bool CCutterDlg::OnCommand(int id, int code) {
       return true;
     case ID_HELP:
       app_.OnHelp();
+      return true;
+    case IDC_SHELF_TOGGLE:
+      OnShelfToggle();
+      return true;
+    case IDC_OPEN_SHELF:
+      OnOpenShelf();
+      return true;
+    case IDC_COPY_CALL:
+      OnCopyCallNumber();
       return true;
     default:
       return false;
@@ -216,6 +253,7 @@ void CCutterDlg::OnChangeText() {
   const std::string text = view_->GetText(IDC_TEXT);
   if (text.empty()) {
     view_->SetText(IDC_CUTTER, "");
+    UpdateShelf();
     return;
   }
   const auto [selStart, selEnd] = view_->GetSel(IDC_TEXT);
@@ -230,6 +268,7 @@ void CCutterDlg::OnChangeText() {
   std::string cutter;
   ComputeCutter(m_nTableType, text, cutter);
   view_->SetText(IDC_CUTTER, cutter);
+  UpdateShelf();
 }
 
 void CCutterDlg::OnTableType() { OnChangeText(); }
@@ -247,6 +286,86 @@ void CCutterDlg::OnCopyCutter() {
 void CCutterDlg::OnPasteText() {
   if (!view_->HasControl(IDC_TEXT)) return;
   view_->Paste(IDC_TEXT);
+}
+
+void CCutterDlg::ShowShelfPanel() {
+  if (view_ == nullptr || !view_->HasControl(IDC_SHELF_TOGGLE)) return;
+  // A build without shelf lists has no panel to show; its setting is kept.
+  const bool available = app_.Platform().shelves != nullptr;
+  view_->ShowControl(IDC_SHELF_TOGGLE, available);
+  fillingPanel_ = true;
+  view_->SetText(IDC_SHELF_CLASS, m_strShelfClass);
+  view_->SetText(IDC_SHELF_SOURCE, m_strShelfList);
+  fillingPanel_ = false;
+  view_->SetText(IDC_SHELF_TOGGLE, app_.String(m_bShelfPanel ? IDS_SHELF_HIDE : IDS_SHELF_SHOW));
+  view_->ShowPanel(available && m_bShelfPanel);
+}
+
+void CCutterDlg::OnShelfToggle() {
+  if (view_ == nullptr || app_.Platform().shelves == nullptr) return;
+  m_bShelfPanel = !m_bShelfPanel;
+  view_->SetText(IDC_SHELF_TOGGLE, app_.String(m_bShelfPanel ? IDS_SHELF_HIDE : IDS_SHELF_SHOW));
+  view_->ShowPanel(m_bShelfPanel);
+  UpdateShelf();
+}
+
+void CCutterDlg::OnOpenShelf() {
+  if (view_ == nullptr || !view_->HasControl(IDC_SHELF_SOURCE)) return;
+  const std::optional<std::string> chosen =
+      view_->ChooseFile(app_.String(IDS_SHELF_OPEN_TITLE), view_->GetText(IDC_SHELF_SOURCE));
+  // Writing the field asks the shelf list at once.
+  if (chosen) view_->SetText(IDC_SHELF_SOURCE, *chosen);
+}
+
+void CCutterDlg::OnCopyCallNumber() {
+  if (view_ == nullptr || !view_->HasControl(IDC_CALL_NUMBER)) return;
+  view_->SetSel(IDC_CALL_NUMBER, 0, -1);
+  view_->Copy(IDC_CALL_NUMBER);
+}
+
+void CCutterDlg::ShowShelfIdle(const std::string& callNumber, unsigned message) {
+  view_->SetText(IDC_CALL_NUMBER, callNumber);
+  view_->SetRows(IDC_NEIGHBOURS, {});
+  view_->SetText(IDC_SHELF_STATUS, app_.String(message));
+}
+
+void CCutterDlg::UpdateShelf() {
+  if (view_ == nullptr || fillingPanel_ || !m_bShelfPanel || !view_->HasControl(IDC_CALL_NUMBER)) return;
+  platform::ShelfLists* shelves = app_.Platform().shelves;
+  if (shelves == nullptr) return;
+  ++shelfSerial_;  // an answer still on its way is of no more use
+  const auto trimmed = [](std::string text) {
+    const std::size_t start = text.find_first_not_of(" \t");
+    if (start == std::string::npos) return std::string();
+    return text.substr(start, text.find_last_not_of(" \t") - start + 1);
+  };
+  platform::ShelfQuery query;
+  query.serial = shelfSerial_;
+  query.heading = view_->GetText(IDC_TEXT);
+  query.tableCutter = view_->GetText(IDC_CUTTER);
+  query.classText = trimmed(view_->GetText(IDC_SHELF_CLASS));
+  query.title = trimmed(view_->GetText(IDC_SHELF_TITLE));
+  query.source = trimmed(view_->GetText(IDC_SHELF_SOURCE));
+  query.lc = m_nTableType == kTableLc;
+  if (trimmed(query.heading).empty()) {
+    ShowShelfIdle("", IDS_SHELF_NO_HEADING);
+    return;
+  }
+  if (query.classText.empty()) {
+    ShowShelfIdle(query.tableCutter, IDS_SHELF_NO_CLASS);
+    return;
+  }
+  view_->SetText(IDC_SHELF_STATUS, app_.String(IDS_SHELF_LOOKING));
+  shelves->Ask(query, [this, alive = std::weak_ptr<int>(alive_)](const platform::ShelfAnswer& answer) {
+    if (alive.lock()) OnShelfAnswer(answer);
+  });
+}
+
+void CCutterDlg::OnShelfAnswer(const platform::ShelfAnswer& answer) {
+  if (view_ == nullptr || answer.serial != shelfSerial_) return;
+  view_->SetText(IDC_CALL_NUMBER, answer.callNumber);
+  view_->SetRows(IDC_NEIGHBOURS, answer.rows);
+  view_->SetText(IDC_SHELF_STATUS, answer.message);
 }
 
 }  // namespace cutter

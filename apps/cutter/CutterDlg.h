@@ -1,9 +1,13 @@
 // The main dialog: the heading field, the Cutter number field, the table
 // radio buttons (the two four-figure tables and the LC table) and the
-// buttons Close, Copy Cutter, Paste Text and Help.
+// buttons Close, Copy Cutter, Paste Text and Help; and the shelf-list panel,
+// which its button shows and hides: the class, the title, the shelf list,
+// the proposed call number and its neighbours on the shelf.
 // The logic lives here; the window is a platform::DialogView.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/platform.h"
@@ -70,6 +74,15 @@ class CCutterDlg {
   void OnCopyCutter();
   void OnPasteText();
 
+  // The shelf-list panel. Each change of the heading, the table, the class,
+  // the title or the shelf list asks the shelf lists again; only the answer
+  // to the latest question is shown.
+  void OnShelfToggle();
+  void OnOpenShelf();
+  void OnCopyCallNumber();
+  void UpdateShelf();
+  void OnShelfAnswer(const platform::ShelfAnswer& answer);
+
   // The help context that the dialog answers to the help command.
   unsigned HelpContext() const;
 
@@ -90,9 +103,25 @@ class CCutterDlg {
   // whose LC button is then disabled.
   EngineCutterFunction m_pfnShelfkeyCutter = nullptr;
 
+  // The panel's settings, as read at the start (ShelfPanel, ShelfClass,
+  // ShelfList): an entry is written back only when it has changed, so a
+  // settings file stays as it was for those who never open the panel.
+  bool m_bShelfPanel = false;
+  std::string m_strShelfClass;
+  std::string m_strShelfList;
+
  private:
+  void ShowShelfPanel();
+  void ShowShelfIdle(const std::string& callNumber, unsigned message);
+
   CCutterApp& app_;
   platform::DialogView* view_ = nullptr;
+  bool loadedPanel_ = false;
+  std::string loadedClass_, loadedList_;
+  bool fillingPanel_ = false;     // the panel's fields are being filled from the settings
+  std::uint64_t shelfSerial_ = 0;  // of the latest question
+  // Answers that arrive after the dialog has gone find it expired.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace cutter

@@ -3,9 +3,12 @@
 // the program; they only carry each call to the platform.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace cutter::platform {
 
@@ -38,6 +41,9 @@ class ProfileStore {
   // section or the entry is missing or the value does not start with a number.
   virtual int ReadInt(const std::string& section, const std::string& entry, int def,
                       const std::string& file) = 0;
+  // The entry's text, or def when the file, the section or the entry is missing.
+  virtual std::string ReadString(const std::string& section, const std::string& entry, const std::string& def,
+                                 const std::string& file) = 0;
   // Stores the entry, creating the file and section as needed and keeping
   // everything else in the file. False when it could not be written.
   virtual bool WriteString(const std::string& section, const std::string& entry,
@@ -72,6 +78,35 @@ class Libraries {
   virtual void Free(LibraryHandle library) = 0;
 };
 
+// The shelf list of the dialog's panel: where a heading's call number falls
+// among the library's, asked off the user-interface thread.
+struct ShelfQuery {
+  std::uint64_t serial = 0;  // given back with the answer, so that a late one is known
+  std::string source;        // a store, a MARC or text file, or a catalogue; empty: none
+  std::string classText, heading, title;
+  std::string tableCutter;   // the table's number for the heading
+  bool lc = true;            // an LC call number; else Dewey with an author mark
+};
+struct ShelfRow {
+  enum class Mark { kShelf, kProposal, kTaken, kAuthor };
+  Mark mark = Mark::kShelf;  // the proposal; the table's number, held by another; the author's own work
+  std::string callNumber, heading, title;
+};
+struct ShelfAnswer {
+  std::uint64_t serial = 0;
+  std::string callNumber;  // the proposal; empty when there is none
+  std::string basis;       // table, fitted, author, edition; empty without a shelf list
+  std::vector<ShelfRow> rows;
+  std::string message;     // what the user should know: why there is no proposal, a note
+};
+class ShelfLists {
+ public:
+  virtual ~ShelfLists() = default;
+  // answer runs on the user-interface thread, at once or later; a later
+  // query may be answered first, and an earlier one not at all.
+  virtual void Ask(const ShelfQuery& query, std::function<void(const ShelfAnswer&)> answer) = 0;
+};
+
 struct Platform {
   ProgramFile& program;
   Resources& resources;
@@ -79,6 +114,7 @@ struct Platform {
   MessageBoxes& messages;
   HelpViewer& help;
   Libraries& libraries;
+  ShelfLists* shelves = nullptr;  // none in a build without shelf lists
 };
 
 // The main dialog's window, as the dialog's logic sees it. Text is UTF-8;
@@ -113,6 +149,12 @@ class DialogView {
   virtual void EnableControl(int id, bool enabled) = 0;
   // Ends the modal run with this result.
   virtual void EndDialog(int result) = 0;
+  // The shelf-list panel: the window with or without it.
+  virtual void ShowPanel(bool shown) = 0;
+  // The rows of a list control, in order.
+  virtual void SetRows(int id, const std::vector<ShelfRow>& rows) = 0;
+  // A file that the user chooses to open, or nothing when cancelled.
+  virtual std::optional<std::string> ChooseFile(const std::string& title, const std::string& current) = 0;
 };
 
 }  // namespace cutter::platform

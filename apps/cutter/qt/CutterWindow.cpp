@@ -2,6 +2,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QColor>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QTreeWidget>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QIcon>
@@ -12,10 +17,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 #include "CutterApp.h"
 #include "CutterDlg.h"
+#include "res/shelf_rows.h"
 #include "text/utf16.h"
 
 namespace cutter::qt {
@@ -60,21 +68,44 @@ CutterWindow::CutterWindow(CCutterDlg& dlg, const DialogTemplate& layout)
   setWindowTitle(QString::fromUtf8(layout.caption));
 
   QWidget* previous = nullptr;
+  QLabel* buddyWanted = nullptr;  // a label with a mnemonic gives the focus to the control after it
   for (int i = 0; i < layout.controlCount; ++i) {
     const ControlTemplate& c = layout.controls[i];
     const QString caption = QString::fromUtf8(c.caption);
     QWidget* w = nullptr;
     switch (c.kind) {
-      case ControlKind::kStatic:
-        w = new QLabel(caption, this);
+      case ControlKind::kStatic: {
+        auto* label = new QLabel(caption, this);
+        if (c.id != 0) label->setTextFormat(Qt::PlainText);
+        w = label;
         break;
-      case ControlKind::kEdit: {
+      }
+      case ControlKind::kEdit:
+      case ControlKind::kReadOnlyEdit: {
         auto* edit = new QLineEdit(this);
         edit->setMaxLength(std::numeric_limits<int>::max());  // no text limit
-        if (c.id == IDC_TEXT) {
-          QObject::connect(edit, &QLineEdit::textChanged, this, [this] { dlg_.OnCommand(IDC_TEXT, kEditChanged); });
-        }
+        edit->setReadOnly(c.kind == ControlKind::kReadOnlyEdit);
+        // Every change of an edit field's text is told to the dialog, as
+        // the system's edit fields do.
+        const int id = c.id;
+        QObject::connect(edit, &QLineEdit::textChanged, this, [this, id] { dlg_.OnCommand(id, kEditChanged); });
         w = edit;
+        break;
+      }
+      case ControlKind::kList: {
+        auto* list = new QTreeWidget(this);
+        list->setColumnCount(static_cast<int>(std::size(kShelfColumns)));
+        QStringList headers;
+        for (const char* column : kShelfColumns) headers << QString::fromUtf8(column);
+        list->setHeaderLabels(headers);
+        for (int column = 0; column + 1 < static_cast<int>(std::size(kShelfColumnWidths)); ++column) {
+          list->setColumnWidth(column, MulDiv(kShelfColumnWidths[column], units.x, 4));
+        }
+        list->setRootIsDecorated(false);
+        list->setUniformRowHeights(true);
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        w = list;
         break;
       }
       case ControlKind::kGroupBox:
@@ -102,6 +133,11 @@ CutterWindow::CutterWindow(CCutterDlg& dlg, const DialogTemplate& layout)
       }
     }
     w->setGeometry(units.Map(c.x, c.y, c.width, c.height));
+    if (buddyWanted != nullptr) {
+      buddyWanted->setBuddy(w);
+      buddyWanted = nullptr;
+    }
+    if (c.kind == ControlKind::kStatic && caption.contains(QLatin1Char('&'))) buddyWanted = qobject_cast<QLabel*>(w);
     if (c.tabStop) {
       if (previous != nullptr) QWidget::setTabOrder(previous, w);
       previous = w;
@@ -109,10 +145,16 @@ CutterWindow::CutterWindow(CCutterDlg& dlg, const DialogTemplate& layout)
       w->setFocusPolicy(Qt::NoFocus);
     }
     if (c.id != 0) controls_[c.id] = w;
+    if (c.panel) {
+      panel_.push_back(w);
+      w->hide();
+    }
   }
   // Hidden until the dialog shows it; it shows when the application handles help.
   if (QWidget* help = Control(ID_HELP)) help->hide();
-  setFixedSize(units.Map(0, 0, layout.width, layout.height).size());
+  size_ = units.Map(0, 0, layout.width, layout.height).size();
+  sizeWithPanel_ = units.Map(0, 0, layout.width, layout.heightWithPanel).size();
+  setFixedSize(size_);
   dlg_.Attach(this);
 }
 
@@ -139,15 +181,23 @@ void CutterWindow::Command(int id) {
 bool CutterWindow::HasControl(int id) const { return Control(id) != nullptr; }
 
 std::string CutterWindow::GetText(int id) const {
-  QLineEdit* edit = Edit(id);
-  return edit != nullptr ? edit->text().toStdString() : std::string();
+  QWidget* w = Control(id);
+  if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text().toStdString();
+  if (auto* label = qobject_cast<QLabel*>(w)) return label->text().toStdString();
+  if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text().toStdString();
+  return {};
 }
 
 void CutterWindow::SetText(int id, const std::string& text) {
-  QLineEdit* edit = Edit(id);
-  if (edit == nullptr) return;
-  edit->setText(QString::fromStdString(text));  // textChanged runs the pipeline now
-  edit->setCursorPosition(0);
+  QWidget* w = Control(id);
+  if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+    edit->setText(QString::fromStdString(text));  // textChanged runs the pipeline now
+    edit->setCursorPosition(0);
+  } else if (auto* label = qobject_cast<QLabel*>(w)) {
+    label->setText(QString::fromStdString(text));
+  } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+    button->setText(QString::fromStdString(text));
+  }
 }
 
 bool CutterWindow::IsChecked(int id) const {
@@ -226,6 +276,75 @@ void CutterWindow::EnableControl(int id, bool enabled) {
 }
 
 void CutterWindow::EndDialog(int result) { QDialog::done(result); }
+
+void CutterWindow::ShowPanel(bool shown) {
+  // A field of the panel that had the focus gives it back to the heading.
+  if (!shown && std::find(panel_.begin(), panel_.end(), focusWidget()) != panel_.end()) {
+    if (QWidget* heading = Control(IDC_TEXT)) heading->setFocus();
+  }
+  for (QWidget* w : panel_) w->setVisible(shown);
+  setFixedSize(shown ? sizeWithPanel_ : size_);
+}
+
+void CutterWindow::SetRows(int id, const std::vector<platform::ShelfRow>& rows) {
+  auto* list = qobject_cast<QTreeWidget*>(Control(id));
+  if (list == nullptr) return;
+  list->setUpdatesEnabled(false);
+  list->clear();
+  QTreeWidgetItem* proposal = nullptr;
+  QList<QTreeWidgetItem*> items;
+  items.reserve(static_cast<qsizetype>(rows.size()));
+  for (const platform::ShelfRow& row : rows) {
+    auto* item = new QTreeWidgetItem(QStringList{QString::fromUtf8(ShelfMarkText(row.mark)),
+                                                 QString::fromStdString(row.callNumber),
+                                                 QString::fromStdString(row.heading), QString::fromStdString(row.title)});
+    if (row.mark == platform::ShelfRow::Mark::kProposal) {
+      QFont bold = font();
+      bold.setBold(true);
+      for (int column = 0; column < item->columnCount(); ++column) item->setFont(column, bold);
+      proposal = item;
+    } else if (row.mark == platform::ShelfRow::Mark::kTaken) {
+      for (int column = 0; column < item->columnCount(); ++column) item->setForeground(column, QColor(0xB0, 0x20, 0x20));
+    }
+    items.push_back(item);
+  }
+  list->addTopLevelItems(items);
+  if (proposal != nullptr) {
+    list->setCurrentItem(proposal);
+    list->scrollToItem(proposal, QAbstractItemView::PositionAtCenter);
+  }
+  list->setUpdatesEnabled(true);
+}
+
+std::vector<std::vector<std::string>> CutterWindow::Rows(int id) const {
+  std::vector<std::vector<std::string>> out;
+  auto* list = qobject_cast<QTreeWidget*>(Control(id));
+  if (list == nullptr) return out;
+  for (int i = 0; i < list->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* item = list->topLevelItem(i);
+    std::vector<std::string> row;
+    for (int column = 0; column < item->columnCount(); ++column) row.push_back(item->text(column).toStdString());
+    out.push_back(std::move(row));
+  }
+  return out;
+}
+
+int CutterWindow::SelectedRow(int id) const {
+  auto* list = qobject_cast<QTreeWidget*>(Control(id));
+  if (list == nullptr || list->currentItem() == nullptr || !list->currentItem()->isSelected()) return -1;
+  return list->indexOfTopLevelItem(list->currentItem());
+}
+
+std::optional<std::string> CutterWindow::ChooseFile(const std::string& title, const std::string& current) {
+  const QString start = current.empty() || current.find("://") != std::string::npos
+                            ? QString()
+                            : QFileInfo(QString::fromStdString(current)).absolutePath();
+  const QString chosen = QFileDialog::getOpenFileName(
+      this, QString::fromStdString(title), start,
+      QStringLiteral("Shelf lists (*.db *.sqlite *.mrc *.marc *.xml *.json *.txt *.tsv);;All files (*)"));
+  if (chosen.isEmpty()) return std::nullopt;
+  return chosen.toStdString();
+}
 
 void CutterWindow::keyPressEvent(QKeyEvent* event) {
   const Qt::KeyboardModifiers modifiers =

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFont>
 #include <map>
+#include <vector>
 
 #include "platform/dialog_host.h"
 #include "platform/platform.h"
@@ -12,6 +13,7 @@
 class QAbstractButton;
 class QLineEdit;
 class QRadioButton;
+class QTreeWidget;
 
 namespace cutter {
 
@@ -52,6 +54,14 @@ class CutterWindow : public QDialog, public platform::DialogView {
   void ShowControl(int id, bool shown) override;
   void EnableControl(int id, bool enabled) override;
   void EndDialog(int result) override;
+  void ShowPanel(bool shown) override;
+  void SetRows(int id, const std::vector<platform::ShelfRow>& rows) override;
+  std::optional<std::string> ChooseFile(const std::string& title, const std::string& current) override;
+
+  // The rows of a list as shown: mark, call number, heading, title; and
+  // which row is selected (-1: none).
+  std::vector<std::vector<std::string>> Rows(int id) const;
+  int SelectedRow(int id) const;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -64,6 +74,8 @@ class CutterWindow : public QDialog, public platform::DialogView {
 
   CCutterDlg& dlg_;
   std::map<int, QWidget*> controls_;
+  std::vector<QWidget*> panel_;  // shown only with the shelf-list panel
+  QSize size_, sizeWithPanel_;
   bool centred_ = false;
 };
 

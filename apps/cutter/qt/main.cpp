@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "CutterApp.h"
 #include "CutterWindow.h"
@@ -9,6 +10,9 @@
 #include "display.h"
 #include "base/paths.h"
 #include "platform/linux/linux_platform.h"
+#ifdef CUTTER_SHELF_LISTS
+#include "shelf/shelf_service.h"
+#endif
 
 int main(int argc, char** argv) {
   if (!cutter::qt::HasDisplay()) {
@@ -27,6 +31,13 @@ int main(int argc, char** argv) {
   platform::ProcessHelpViewer help(folder + "/CutterHelp");
   platform::DlLibraries libraries(folder);
   platform::Platform seam{program, resources, profiles, messages, help, libraries};
+#ifdef CUTTER_SHELF_LISTS
+  // Answers come back to the window's thread through its event queue.
+  shelf::ShelfService shelves([&application](std::function<void()> work) {
+    QMetaObject::invokeMethod(&application, std::move(work), Qt::QueuedConnection);
+  });
+  seam.shelves = &shelves;
+#endif
 
   CCutterApp app(seam);
   app.InitApplication();

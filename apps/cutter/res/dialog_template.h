@@ -8,7 +8,7 @@
 
 namespace cutter {
 
-enum class ControlKind { kStatic, kEdit, kGroupBox, kRadio, kPushButton };
+enum class ControlKind { kStatic, kEdit, kGroupBox, kRadio, kPushButton, kReadOnlyEdit, kList };
 
 struct ControlTemplate {
   int id;  // 0: a control without an identifier
@@ -17,6 +17,7 @@ struct ControlTemplate {
   int x, y, width, height;
   bool group;    // starts a new group
   bool tabStop;
+  bool panel = false;  // part of the shelf-list panel: hidden while it is
 };
 
 struct DialogTemplate {
@@ -27,6 +28,7 @@ struct DialogTemplate {
   int width, height;
   const ControlTemplate* controls;
   int controlCount;
+  int heightWithPanel;  // the dialog's height while the shelf-list panel shows
 };
 
 inline constexpr ControlTemplate kCutterDialogControls[] = {
@@ -43,11 +45,26 @@ inline constexpr ControlTemplate kCutterDialogControls[] = {
     {IDC_COPY_CUTTER, ControlKind::kPushButton, "&Copy Cutter", 160, 74, 50, 16, false, true},
     {IDC_PASTE_TEXT, ControlKind::kPushButton, "&Paste Text", 219, 74, 50, 16, false, true},
     {ID_HELP, ControlKind::kPushButton, "&Help", 278, 74, 50, 16, false, true},
+    // The shelf-list panel: its button beside the others, the rest under them.
+    {IDC_SHELF_TOGGLE, ControlKind::kPushButton, "Shelf &List >>", 15, 74, 64, 16, false, true},
+    {0, ControlKind::kStatic, "Cl&ass:", 15, 103, 51, 8, true, false, true},
+    {IDC_SHELF_CLASS, ControlKind::kEdit, "", 69, 100, 120, 14, true, true, true},
+    {0, ControlKind::kStatic, "T&itle:", 15, 121, 51, 8, true, false, true},
+    {IDC_SHELF_TITLE, ControlKind::kEdit, "", 69, 118, 259, 14, true, true, true},
+    {0, ControlKind::kStatic, "Shelf list:", 15, 139, 51, 8, true, false, true},
+    {IDC_SHELF_SOURCE, ControlKind::kEdit, "", 69, 136, 190, 14, true, true, true},
+    {IDC_OPEN_SHELF, ControlKind::kPushButton, "&Open Shelf List...", 264, 135, 64, 16, false, true, true},
+    {0, ControlKind::kStatic, "Call Number:", 15, 157, 51, 8, true, false, true},
+    {IDC_CALL_NUMBER, ControlKind::kReadOnlyEdit, "", 69, 154, 190, 14, true, true, true},
+    {IDC_COPY_CALL, ControlKind::kPushButton, "Copy Call N&umber", 264, 153, 64, 16, false, true, true},
+    {IDC_NEIGHBOURS, ControlKind::kList, "", 15, 173, 313, 68, true, true, true},
+    {IDC_SHELF_STATUS, ControlKind::kStatic, "", 15, 245, 313, 8, true, false, true},
 };
 
 inline constexpr DialogTemplate kCutterDialog = {
     IDD_CUTTER_DIALOG, "Merex Tolan Cutter Program v", "MS Shell Dlg", 8, 336, 97,
     kCutterDialogControls, static_cast<int>(sizeof kCutterDialogControls / sizeof kCutterDialogControls[0]),
+    259,
 };
 
 }  // namespace cutter

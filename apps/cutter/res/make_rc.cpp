@@ -31,6 +31,10 @@ const char* ClassAndStyle(const cutter::ControlTemplate& c) {
       return "\"Button\", BS_AUTORADIOBUTTON";
     case ControlKind::kPushButton:
       return "\"Button\", BS_PUSHBUTTON";
+    case ControlKind::kReadOnlyEdit:
+      return "\"Edit\", ES_LEFT | ES_AUTOHSCROLL | ES_READONLY | WS_BORDER";
+    case ControlKind::kList:
+      return "\"SysListView32\", LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | WS_BORDER";
   }
   return "";
 }
@@ -51,6 +55,8 @@ int main() {
   for (int i = 0; i < d.controlCount; ++i) {
     const ControlTemplate& c = d.controls[i];
     std::string style = ClassAndStyle(c);
+    // A text that the program writes shows any '&' as it is.
+    if (c.kind == ControlKind::kStatic && c.id != 0) style += " | SS_NOPREFIX";
     if (c.tabStop) style += " | WS_TABSTOP";
     if (c.group) style += " | WS_GROUP";
     std::printf("    CONTROL %s, %d, %s, %d, %d, %d, %d\n", Quoted(c.caption).c_str(), c.id == 0 ? -1 : c.id,
@@ -59,7 +65,9 @@ int main() {
   std::printf("END\n\nSTRINGTABLE\nBEGIN\n");
   for (unsigned id : {IDS_SETTINGS_SECTION, IDS_TYPE_ENTRY, IDS_ENGINE_DLL, IDS_ENGINE_LOAD_FAILED, IDS_CUT4FIG_PROC,
                       IDS_CS4FIG_PROC, IDS_ENGINE_PROCS_MISSING, IDS_CUT4FIG_FILE, IDS_CS4FIG_FILE, IDS_EXE_EXT,
-                      IDS_HELP_EXT, IDS_HELP_DIR, IDS_LC_PROC, AFX_IDP_FAILED_TO_LAUNCH_HELP}) {
+                      IDS_HELP_EXT, IDS_HELP_DIR, IDS_LC_PROC, IDS_SHELF_PANEL_ENTRY, IDS_SHELF_CLASS_ENTRY,
+                      IDS_SHELF_LIST_ENTRY, IDS_SHELF_SHOW, IDS_SHELF_HIDE, IDS_SHELF_NO_CLASS, IDS_SHELF_LOOKING,
+                      IDS_SHELF_OPEN_TITLE, IDS_SHELF_NO_HEADING, AFX_IDP_FAILED_TO_LAUNCH_HELP}) {
     std::printf("    %u, %s\n", id, Quoted(LoadResourceString(id)).c_str());
   }
   std::printf("END\n");

@@ -20,6 +20,16 @@ inline constexpr int IDCANCEL = 2;
 inline constexpr int IDC_COPY_CUTTER = 1004;
 inline constexpr int IDC_PASTE_TEXT = 1005;
 inline constexpr int ID_HELP = 57670;
+// The shelf-list panel, shown and hidden by its button, under the controls above.
+inline constexpr int IDC_SHELF_TOGGLE = 1007;
+inline constexpr int IDC_SHELF_CLASS = 1008;
+inline constexpr int IDC_SHELF_TITLE = 1009;
+inline constexpr int IDC_SHELF_SOURCE = 1010;
+inline constexpr int IDC_OPEN_SHELF = 1011;
+inline constexpr int IDC_CALL_NUMBER = 1012;
+inline constexpr int IDC_COPY_CALL = 1013;
+inline constexpr int IDC_NEIGHBOURS = 1014;
+inline constexpr int IDC_SHELF_STATUS = 1015;
 
 // The program's icon.
 inline constexpr int IDR_MAINFRAME = 128;
@@ -41,6 +51,15 @@ inline constexpr unsigned IDS_EXE_EXT = 111;
 inline constexpr unsigned IDS_HELP_EXT = 112;
 inline constexpr unsigned IDS_HELP_DIR = 113;
 inline constexpr unsigned IDS_LC_PROC = 114;
+inline constexpr unsigned IDS_SHELF_PANEL_ENTRY = 115;
+inline constexpr unsigned IDS_SHELF_CLASS_ENTRY = 116;
+inline constexpr unsigned IDS_SHELF_LIST_ENTRY = 117;
+inline constexpr unsigned IDS_SHELF_SHOW = 118;
+inline constexpr unsigned IDS_SHELF_HIDE = 119;
+inline constexpr unsigned IDS_SHELF_NO_CLASS = 120;
+inline constexpr unsigned IDS_SHELF_LOOKING = 121;
+inline constexpr unsigned IDS_SHELF_OPEN_TITLE = 122;
+inline constexpr unsigned IDS_SHELF_NO_HEADING = 123;
 inline constexpr unsigned AFX_IDP_FAILED_TO_LAUNCH_HELP = 61703;
 
 }  // namespace cutter

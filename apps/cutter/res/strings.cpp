@@ -28,6 +28,15 @@ constexpr StringResource kStringTable[] = {
     {IDS_HELP_EXT, ".hlp"},
     {IDS_HELP_DIR, "help"},
     {IDS_LC_PROC, "shelfkey_cutter"},
+    {IDS_SHELF_PANEL_ENTRY, "ShelfPanel"},
+    {IDS_SHELF_CLASS_ENTRY, "ShelfClass"},
+    {IDS_SHELF_LIST_ENTRY, "ShelfList"},
+    {IDS_SHELF_SHOW, "Shelf &List >>"},
+    {IDS_SHELF_HIDE, "Shelf &List <<"},
+    {IDS_SHELF_NO_CLASS, "Give the class to see where the number falls on the shelf."},
+    {IDS_SHELF_LOOKING, "Looking in the shelf list..."},
+    {IDS_SHELF_OPEN_TITLE, "Open Shelf List"},
+    {IDS_SHELF_NO_HEADING, "Type a heading to see its call number."},
     {AFX_IDP_FAILED_TO_LAUNCH_HELP, "Failed to launch help."},
 };
 

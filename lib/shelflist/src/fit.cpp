@@ -439,6 +439,33 @@ cutter::Status Fit(ShelfList& shelf, const FitRequest& request, FitResult& out) 
   return Fitter(shelf, request, out).Run();
 }
 
+cutter::Status Around(ShelfList& shelf, const FitRequest& request, const FitResult& result, std::size_t count,
+                      Surroundings& out) {
+  out = Surroundings();
+  KeyRange range;
+  std::string classPart;
+  if (cutter::Status s = ClassRange(request.classText, request.scheme, range, classPart); !s.ok()) return s;
+  callnumber::CallNumber number;
+  if (cutter::Status s = callnumber::Parse(result.callNumber, request.scheme, number); !s.ok()) return s;
+  const std::string key = callnumber::SortKey(number);
+  std::optional<ShelfEntry> at;
+  std::string from = key;
+  while (out.before.size() < count) {
+    if (cutter::Status s = shelf.Before(from, range, at); !s.ok()) return s;
+    if (!at) break;
+    from = at->sortKey;
+    out.before.insert(out.before.begin(), std::move(*at));
+  }
+  from = key;
+  while (out.after.size() < count) {
+    if (cutter::Status s = shelf.AtOrAfter(from, range, at); !s.ok()) return s;
+    if (!at) break;
+    from = at->sortKey + '\x01';
+    out.after.push_back(std::move(*at));
+  }
+  return cutter::Status::Ok();
+}
+
 ShelfEntry EntryOf(const FitRequest& request, const FitResult& result) {
   ShelfEntry e;
   if (!MakeEntry(result.callNumber, request.scheme, request.heading, request.title, e, result.classPart).ok()) {

@@ -291,11 +291,14 @@ cutter::Status OpenShelfList(const std::string& source, std::FILE* stream, const
   if (IsCatalogue(source)) return OpenCatalogue(source, options, catalogue, out);
   if (source != "-") {
     // A store begins with SQLite's own header.
-    std::FILE* f = std::fopen(source.c_str(), "rb");
-    if (f != nullptr) {
+    // Opened as the file readers open theirs, so that a name in any script
+    // is found on every platform; a file that cannot be opened is reported
+    // by the reader below.
+    cutter::files::InputFile f;
+    if (f.Open(source, nullptr).ok()) {
       char head[16] = {};
-      const std::size_t got = std::fread(head, 1, sizeof head, f);
-      std::fclose(f);
+      const std::size_t got = std::fread(head, 1, sizeof head, f.get());
+      f = cutter::files::InputFile();
       if (got == sizeof head && std::memcmp(head, "SQLite format 3", 16) == 0) {
         std::unique_ptr<Store> store;
         if (cutter::Status opened = Store::Open(source, Store::Mode::kRead, store); !opened.ok()) return opened;

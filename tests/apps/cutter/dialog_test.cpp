@@ -92,7 +92,10 @@ TEST_F(DialogTest, InitialisesInOrder) {
   const std::vector<std::string> expected = {
       "check 1000 on", "check 1001 off", "check 1006 off",  // the dialog's own transfer, type still 0
       "read Cutter.INI Settings Type",                      // the stored type
+      "read Cutter.INI Settings ShelfPanel", "read Cutter.INI Settings ShelfClass",
+      "read Cutter.INI Settings ShelfList",                 // the shelf-list panel's
       "check 1000 off", "check 1001 on", "check 1006 off",  // shown
+      "panel off",
       "icon big", "icon small",
       "load Shelfkey.DLL",
       "version",
@@ -465,6 +468,153 @@ TEST_F(DialogTest, ComputeCutterBuffers) {
   result = "kept";
   dlg_->ComputeCutter(0, "Smith", result);
   EXPECT_EQ(result, "kept");
+}
+
+
+// The shelf-list panel: its button, its questions, its answers, its settings.
+class ShelfPanelTest : public DialogTest {
+ protected:
+  using Mark = platform::ShelfRow::Mark;
+  std::string Field(int id) const { return view_->controls.at(id).text; }
+  const std::vector<testing::FakeShelves::Asked>& Asked() const { return fake_.shelves.asked; }
+  void ShowPanel() {
+    if (!view_->panel) dlg_->OnCommand(IDC_SHELF_TOGGLE, kButtonClicked);
+  }
+};
+
+TEST_F(ShelfPanelTest, ItsButtonShowsAndHidesIt) {
+  Open();
+  EXPECT_TRUE(view_->controls.at(IDC_SHELF_TOGGLE).shown);
+  EXPECT_FALSE(view_->panel);
+  EXPECT_EQ(Field(IDC_SHELF_TOGGLE), "Shelf &List >>");
+  view_->Type("Sadron");
+  EXPECT_TRUE(Asked().empty()) << "nothing is asked while the panel is hidden";
+  dlg_->OnCommand(IDC_SHELF_TOGGLE, kButtonClicked);
+  EXPECT_TRUE(view_->panel);
+  EXPECT_EQ(Field(IDC_SHELF_TOGGLE), "Shelf &List <<");
+  // No class yet: the table's number alone, and why.
+  EXPECT_EQ(Field(IDC_CALL_NUMBER), "C:Sadron");
+  EXPECT_EQ(Field(IDC_SHELF_STATUS), "Give the class to see where the number falls on the shelf.");
+  EXPECT_TRUE(Asked().empty());
+  dlg_->OnCommand(IDC_SHELF_TOGGLE, kButtonClicked);
+  EXPECT_FALSE(view_->panel);
+  EXPECT_EQ(Field(IDC_SHELF_TOGGLE), "Shelf &List >>");
+  Close();
+}
+
+TEST_F(ShelfPanelTest, EveryChangeAsksAgain) {
+  Open();
+  ShowPanel();
+  EXPECT_EQ(Field(IDC_SHELF_STATUS), "Type a heading to see its call number.");
+  view_->TypeInto(IDC_SHELF_CLASS, " QA76.73 ");
+  EXPECT_TRUE(Asked().empty()) << "no heading, no question";
+  view_->Type("Sadron");
+  ASSERT_EQ(Asked().size(), 1u);
+  EXPECT_EQ(Field(IDC_SHELF_STATUS), "Looking in the shelf list...");
+  view_->Click(IDC_TYPE_LC);
+  view_->TypeInto(IDC_SHELF_TITLE, "Gamma");
+  view_->TypeInto(IDC_SHELF_SOURCE, "z3950://127.0.0.1:9999/books");
+  view_->Type(", P");
+  ASSERT_EQ(Asked().size(), 5u);
+  const platform::ShelfQuery& first = Asked()[0].query;
+  EXPECT_EQ(first.heading, "Sadron");
+  EXPECT_EQ(first.tableCutter, "C:Sadron");
+  EXPECT_EQ(first.classText, "QA76.73");
+  EXPECT_FALSE(first.lc) << "a four-figure table: a Dewey call number";
+  const platform::ShelfQuery& last = Asked()[4].query;
+  EXPECT_EQ(last.heading, "Sadron, P");
+  EXPECT_EQ(last.tableCutter, ".L:Sadron, P");
+  EXPECT_TRUE(last.lc);
+  EXPECT_EQ(last.title, "Gamma");
+  EXPECT_EQ(last.source, "z3950://127.0.0.1:9999/books");
+  for (std::size_t i = 1; i < Asked().size(); ++i) EXPECT_GT(Asked()[i].query.serial, Asked()[i - 1].query.serial);
+
+  // The latest answer is shown; one that comes late is not.
+  platform::ShelfAnswer answer;
+  answer.callNumber = "QA76.73.S23";
+  answer.message = "The table's number.";
+  answer.rows = {{Mark::kShelf, "QA76.73.R5", "Roe", "Alpha"},
+                 {Mark::kProposal, "QA76.73.S23", "Sadron, P", "Gamma"},
+                 {Mark::kTaken, "QA76.73.S25", "Sadler", "Beta"}};
+  fake_.shelves.Reply(4, answer);
+  platform::ShelfAnswer late;
+  late.callNumber = "QA76.73.S2";
+  fake_.shelves.Reply(3, late);
+  EXPECT_EQ(Field(IDC_CALL_NUMBER), "QA76.73.S23");
+  EXPECT_EQ(Field(IDC_SHELF_STATUS), "The table's number.");
+  ASSERT_EQ(view_->rows.size(), 3u);
+  EXPECT_EQ(view_->rows[1].mark, Mark::kProposal);
+
+  // Emptying the heading clears the panel without asking.
+  dlg_->OnCommand(IDC_TEXT, kEditChanged);
+  view_->controls.at(IDC_TEXT).text.clear();
+  dlg_->OnCommand(IDC_TEXT, kEditChanged);
+  EXPECT_EQ(Field(IDC_CALL_NUMBER), "");
+  EXPECT_TRUE(view_->rows.empty());
+  const std::size_t asked = Asked().size();
+  Close();
+  fake_.shelves.Reply(asked - 1, answer);  // after the dialog has gone: nothing happens
+}
+
+TEST_F(ShelfPanelTest, CopyCallNumberAndOpenShelfList) {
+  Open();
+  ShowPanel();
+  view_->TypeInto(IDC_SHELF_CLASS, "823.7");
+  view_->TypeInto(IDC_SHELF_SOURCE, "/old/shelf.db");
+  view_->Type("Scott");
+  platform::ShelfAnswer answer;
+  answer.callNumber = "823.7 Sco355g";
+  fake_.shelves.Reply(Asked().size() - 1, answer);
+  dlg_->OnCommand(IDC_COPY_CALL, kButtonClicked);
+  EXPECT_EQ(view_->clipboard, "823.7 Sco355g");
+
+  const std::size_t before = Asked().size();
+  dlg_->OnCommand(IDC_OPEN_SHELF, kButtonClicked);  // cancelled
+  ASSERT_EQ(view_->fileDialogs.size(), 1u);
+  EXPECT_EQ(view_->fileDialogs[0], (std::pair<std::string, std::string>{"Open Shelf List", "/old/shelf.db"}));
+  EXPECT_EQ(Field(IDC_SHELF_SOURCE), "/old/shelf.db");
+  EXPECT_EQ(Asked().size(), before);
+  view_->chosenFile = "/new/shelf.mrc";
+  dlg_->OnCommand(IDC_OPEN_SHELF, kButtonClicked);
+  EXPECT_EQ(Field(IDC_SHELF_SOURCE), "/new/shelf.mrc");
+  ASSERT_EQ(Asked().size(), before + 1);
+  EXPECT_EQ(Asked().back().query.source, "/new/shelf.mrc");
+  Close();
+}
+
+TEST_F(ShelfPanelTest, SettingsAreRememberedAndOnlyChangesWritten) {
+  fake_.profiles.values["Cutter.INI|Settings|ShelfPanel"] = "1";
+  fake_.profiles.values["Cutter.INI|Settings|ShelfClass"] = "PR4034";
+  fake_.profiles.values["Cutter.INI|Settings|ShelfList"] = "/lib/shelf.db";
+  Open();
+  EXPECT_TRUE(view_->panel);
+  EXPECT_EQ(Field(IDC_SHELF_CLASS), "PR4034");
+  EXPECT_EQ(Field(IDC_SHELF_SOURCE), "/lib/shelf.db");
+  EXPECT_TRUE(Asked().empty()) << "filling the fields asks nothing";
+  Close();
+  EXPECT_EQ(fake_.profiles.writes, std::vector<std::string>{"Cutter.INI|Settings|Type=0"});
+
+  Open();
+  view_->TypeInto(IDC_SHELF_CLASS, "PR4035");
+  dlg_->OnCommand(IDC_SHELF_TOGGLE, kButtonClicked);
+  fake_.profiles.writes.clear();
+  Close();
+  EXPECT_EQ(fake_.profiles.writes, (std::vector<std::string>{"Cutter.INI|Settings|Type=0",
+                                                              "Cutter.INI|Settings|ShelfPanel=0",
+                                                              "Cutter.INI|Settings|ShelfClass=PR4035"}));
+}
+
+TEST_F(ShelfPanelTest, ABuildWithoutShelfListsHasNoPanel) {
+  seam_.shelves = nullptr;
+  fake_.profiles.values["Cutter.INI|Settings|ShelfPanel"] = "1";
+  Open();
+  EXPECT_FALSE(view_->controls.at(IDC_SHELF_TOGGLE).shown);
+  EXPECT_FALSE(view_->panel);
+  view_->Type("Smith");
+  dlg_->OnCommand(IDC_SHELF_TOGGLE, kButtonClicked);
+  EXPECT_FALSE(view_->panel);
+  Close();
+  EXPECT_EQ(fake_.profiles.values["Cutter.INI|Settings|ShelfPanel"], "1") << "the setting is kept";
 }
 
 }  // namespace

@@ -53,6 +53,12 @@ class FakeProfiles : public platform::ProfileStore {
     auto it = values.find(f + "|" + s + "|" + e);
     return it == values.end() ? def : std::stoi(it->second);
   }
+  std::string ReadString(const std::string& s, const std::string& e, const std::string& def,
+                         const std::string& f) override {
+    if (events) events->push_back("read " + f + " " + s + " " + e);
+    auto it = values.find(f + "|" + s + "|" + e);
+    return it == values.end() ? def : it->second;
+  }
   bool WriteString(const std::string& s, const std::string& e, const std::string& v,
                    const std::string& f) override {
     if (events) events->push_back("write " + f + " " + s + " " + e + "=" + v);
@@ -133,7 +139,9 @@ class FakeView : public platform::DialogView {
  public:
   explicit FakeView(CCutterDlg& dlg) : dlg_(dlg) {
     for (int id : {IDC_TEXT, IDC_CUTTER, IDC_TYPE_CUT4FIG, IDC_TYPE_CS4FIG, IDC_TYPE_LC, IDCANCEL,
-                   IDC_COPY_CUTTER, IDC_PASTE_TEXT, ID_HELP}) {
+                   IDC_COPY_CUTTER, IDC_PASTE_TEXT, ID_HELP, IDC_SHELF_TOGGLE, IDC_SHELF_CLASS, IDC_SHELF_TITLE,
+                   IDC_SHELF_SOURCE, IDC_OPEN_SHELF, IDC_CALL_NUMBER, IDC_COPY_CALL, IDC_NEIGHBOURS,
+                   IDC_SHELF_STATUS}) {
       controls[id] = {};
     }
     dlg_.Attach(this);
@@ -155,6 +163,10 @@ class FakeView : public platform::DialogView {
   std::vector<std::string> textWrites;  // every text written into the heading field
   EventLog* events = nullptr;
   int changeNotifications = 0;
+  bool panel = false;                              // the shelf-list panel shows
+  std::vector<platform::ShelfRow> rows;            // of the neighbours' list
+  std::optional<std::string> chosenFile;           // what the file dialog gives
+  std::vector<std::pair<std::string, std::string>> fileDialogs;  // title, current
 
   // What the user does.
   void Type(const std::string& text) {  // replaces the selection, as typing does
@@ -166,6 +178,11 @@ class FakeView : public platform::DialogView {
     c.text = text::EncodeUtf8(chars);
     c.selStart = c.selEnd = a + static_cast<int>(typed.size());
     Notify();
+  }
+  // Types text over the whole of a panel field, as a person does there.
+  void TypeInto(int id, const std::string& text) {
+    controls.at(id).text = text;
+    dlg_.OnCommand(id, kEditChanged);
   }
   void Click(int radio) {
     for (int id : {IDC_TYPE_CUT4FIG, IDC_TYPE_CS4FIG, IDC_TYPE_LC}) controls.at(id).checked = id == radio;
@@ -181,6 +198,8 @@ class FakeView : public platform::DialogView {
     if (id == IDC_TEXT) {
       textWrites.push_back(text);
       Notify();
+    } else if (id == IDC_SHELF_CLASS || id == IDC_SHELF_TITLE || id == IDC_SHELF_SOURCE) {
+      dlg_.OnCommand(id, kEditChanged);  // an edit field tells of every change
     }
   }
   bool IsChecked(int id) const override { return controls.at(id).checked; }
@@ -221,6 +240,17 @@ class FakeView : public platform::DialogView {
   void ShowControl(int id, bool shown) override { controls.at(id).shown = shown; }
   void EnableControl(int id, bool enabled) override { controls.at(id).enabled = enabled; }
   void EndDialog(int result) override { ended = result; }
+  void ShowPanel(bool shown) override {
+    if (events) events->push_back(shown ? "panel on" : "panel off");
+    panel = shown;
+  }
+  void SetRows(int id, const std::vector<platform::ShelfRow>& r) override {
+    if (id == IDC_NEIGHBOURS) rows = r;
+  }
+  std::optional<std::string> ChooseFile(const std::string& t, const std::string& current) override {
+    fileDialogs.emplace_back(t, current);
+    return chosenFile;
+  }
 
  private:
   void Notify() {
@@ -228,6 +258,24 @@ class FakeView : public platform::DialogView {
     dlg_.OnCommand(IDC_TEXT, kEditChanged);
   }
   CCutterDlg& dlg_;
+};
+
+// Shelf lists that keep each question until the test answers it.
+class FakeShelves : public platform::ShelfLists {
+ public:
+  struct Asked {
+    platform::ShelfQuery query;
+    std::function<void(const platform::ShelfAnswer&)> reply;
+  };
+  std::vector<Asked> asked;
+  void Ask(const platform::ShelfQuery& query, std::function<void(const platform::ShelfAnswer&)> reply) override {
+    asked.push_back({query, std::move(reply)});
+  }
+  // Answers question i (from 0) with its own serial.
+  void Reply(std::size_t i, platform::ShelfAnswer answer) {
+    answer.serial = asked.at(i).query.serial;
+    asked.at(i).reply(answer);
+  }
 };
 
 // A platform made of fakes, with the application object on it.
@@ -242,8 +290,9 @@ struct FakePlatform {
   FakeMessages messages;
   FakeHelp help;
   FakeLibraries libraries;
+  FakeShelves shelves;
   platform::Platform Seam(platform::Libraries* libs = nullptr) {
-    return {program, resources, profiles, messages, help, libs != nullptr ? *libs : libraries};
+    return {program, resources, profiles, messages, help, libs != nullptr ? *libs : libraries, &shelves};
   }
 };
 

@@ -83,6 +83,21 @@ TEST(IniProfileStore, UnreadableValuesGiveTheDefault) {
   EXPECT_EQ(store.ReadInt("Settings", "Type", 0, "Missing.INI"), 0);
 }
 
+TEST(IniProfileStore, TextEntriesRoundTrip) {
+  shelfkey::testing::TempDir dir;
+  IniProfileStore store(dir.path().string());
+  EXPECT_EQ(store.ReadString("Settings", "ShelfList", "none", "Cutter.INI"), "none") << "no file";
+  dir.Write("Cutter.INI", std::string("[Settings]\nType=2\n"));
+  EXPECT_EQ(store.ReadString("Settings", "ShelfList", "none", "Cutter.INI"), "none") << "no entry";
+  // A path with spaces, an equals sign and letters beyond ASCII comes back whole.
+  const std::string path = "/home/ann/Shelf lists/main=1 \xC3\x85ngstr\xC3\xB6m.db";
+  ASSERT_TRUE(store.WriteString("Settings", "ShelfList", path, "Cutter.INI"));
+  ASSERT_TRUE(store.WriteString("Settings", "ShelfClass", "", "Cutter.INI"));
+  EXPECT_EQ(store.ReadString("Settings", "ShelfList", "", "Cutter.INI"), path);
+  EXPECT_EQ(store.ReadString("settings", "shelfclass", "x", "Cutter.INI"), "") << "an empty value is a value";
+  EXPECT_EQ(store.ReadInt("Settings", "Type", 0, "Cutter.INI"), 2) << "the entries beside it are kept";
+}
+
 TEST(IniProfileStore, FailedWritesLoseNothing) {
   shelfkey::testing::TempDir dir;
   // The file's name is taken by a folder: the write fails, nothing crashes.

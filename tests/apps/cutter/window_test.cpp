@@ -41,7 +41,8 @@ using shelfkey::testing::InFolder;
 class WindowTest : public ::testing::Test {
  protected:
   WindowTest()
-      : seam_{fake_.program, resources_, fake_.profiles, fake_.messages, fake_.help, fake_.libraries},
+      : seam_{fake_.program, resources_, fake_.profiles, fake_.messages, fake_.help, fake_.libraries,
+              &fake_.shelves},
         app_(seam_) {
     fake_.libraries.libraries["Shelfkey.DLL"] = {{"GetCut4FigVB", Address(FakeCut4Fig)},
                                                   {"GetCs4FigVB", Address(FakeCs4Fig)}};
@@ -82,7 +83,7 @@ TEST_F(WindowTest, BuiltFromTheTemplate) {
     QWidget* w = control(c.id);
     ASSERT_NE(w, nullptr) << c.id;
     EXPECT_EQ(w->geometry(), units.Map(c.x, c.y, c.width, c.height)) << c.id;
-    EXPECT_TRUE(w->isVisible()) << c.id;
+    EXPECT_EQ(w->isVisible(), !c.panel) << c.id << ": only the shelf-list panel starts hidden";
     if (auto* b = qobject_cast<QAbstractButton*>(w)) {
       EXPECT_EQ(b->text().toStdString(), c.caption);
     }

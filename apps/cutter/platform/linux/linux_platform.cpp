@@ -122,11 +122,11 @@ IniProfileStore::IniProfileStore(std::string folder) : folder_(std::move(folder)
 
 std::string IniProfileStore::DefaultFolder() { return paths::SettingsFolder(); }
 
-int IniProfileStore::ReadInt(const std::string& section, const std::string& entry, int def,
-                             const std::string& file) {
+std::optional<std::string> IniProfileStore::Find(const std::string& section, const std::string& entry,
+                                                 const std::string& file) const {
   std::string content;
   bool bom = false;
-  if (ReadIniFile(folder_ + "/" + file, content, bom) != ReadResult::kOk) return def;
+  if (ReadIniFile(folder_ + "/" + file, content, bom) != ReadResult::kOk) return std::nullopt;
   bool inSection = false;
   for (const Line& line : SplitLines(content)) {
     if (auto name = SectionName(line.text)) {
@@ -134,18 +134,29 @@ int IniProfileStore::ReadInt(const std::string& section, const std::string& entr
       continue;
     }
     std::string key, value;
-    if (!inSection || !SplitEntry(line.text, key, value) || !SameName(key, entry)) continue;
-    // The number at the start of the value; none there gives the default.
-    const char* start = value.c_str();
-    const char* digits = start + ((*start == '-' || *start == '+') ? 1 : 0);
-    if (*digits < '0' || *digits > '9') return def;
-    errno = 0;
-    char* end = nullptr;
-    const long n = std::strtol(start, &end, 10);
-    if (errno == ERANGE || n < INT32_MIN || n > INT32_MAX) return def;
-    return static_cast<int>(n);
+    if (inSection && SplitEntry(line.text, key, value) && SameName(key, entry)) return value;
   }
-  return def;
+  return std::nullopt;
+}
+
+int IniProfileStore::ReadInt(const std::string& section, const std::string& entry, int def,
+                             const std::string& file) {
+  const std::optional<std::string> found = Find(section, entry, file);
+  if (!found) return def;
+  // The number at the start of the value; none there gives the default.
+  const char* start = found->c_str();
+  const char* digits = start + ((*start == '-' || *start == '+') ? 1 : 0);
+  if (*digits < '0' || *digits > '9') return def;
+  errno = 0;
+  char* end = nullptr;
+  const long n = std::strtol(start, &end, 10);
+  if (errno == ERANGE || n < INT32_MIN || n > INT32_MAX) return def;
+  return static_cast<int>(n);
+}
+
+std::string IniProfileStore::ReadString(const std::string& section, const std::string& entry,
+                                        const std::string& def, const std::string& file) {
+  return Find(section, entry, file).value_or(def);
 }
 
 bool IniProfileStore::WriteString(const std::string& section, const std::string& entry,

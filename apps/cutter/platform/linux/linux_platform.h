@@ -1,6 +1,7 @@
 // The platform seam on Linux, for everything that needs no window system.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -26,10 +27,15 @@ class IniProfileStore : public ProfileStore {
 
   int ReadInt(const std::string& section, const std::string& entry, int def,
               const std::string& file) override;
+  std::string ReadString(const std::string& section, const std::string& entry, const std::string& def,
+                         const std::string& file) override;
   bool WriteString(const std::string& section, const std::string& entry,
                    const std::string& value, const std::string& file) override;
 
  private:
+  // The value of the first such entry in the section, trimmed.
+  std::optional<std::string> Find(const std::string& section, const std::string& entry,
+                                  const std::string& file) const;
   std::string folder_;
 };
 

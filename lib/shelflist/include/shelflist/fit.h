@@ -62,4 +62,13 @@ cutter::Status Fit(ShelfList& shelf, const FitRequest& request, FitResult& out);
 // another (and for adding it to a store).
 ShelfEntry EntryOf(const FitRequest& request, const FitResult& result);
 
+// A proposal among the call numbers of its class: up to count of them
+// before it and up to count from it on, in shelf order (what a window shows
+// around it).
+struct Surroundings {
+  std::vector<ShelfEntry> before, after;
+};
+cutter::Status Around(ShelfList& shelf, const FitRequest& request, const FitResult& result, std::size_t count,
+                      Surroundings& out);
+
 }  // namespace shelfkey::shelflist
