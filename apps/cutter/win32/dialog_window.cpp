@@ -1,7 +1,16 @@
 #include "dialog_window.h"
 
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+
 #include "platform/win32/win32_platform.h"
+#include "res/dialog_template.h"
 #include "res/resource.h"
+#include "res/shelf_rows.h"
 #include "text/utf16.h"
 
 namespace cutter::win32 {
@@ -67,6 +76,7 @@ INT_PTR DialogWindow::Handle(UINT message, WPARAM wParam, LPARAM /*lParam*/) {
     case WM_INITDIALOG:
       dlg_.Attach(this);
       if (onCreated != nullptr) onCreated(hwnd_, onCreatedContext);
+      PreparePanel();
       CentreOnScreen(hwnd_);
       // True: the system gives the focus to the first control with a tab stop.
       return dlg_.OnInitDialog() ? TRUE : FALSE;
@@ -167,6 +177,152 @@ void DialogWindow::EnableControl(int id, bool enabled) {
 }
 
 void DialogWindow::EndDialog(int result) { ::EndDialog(hwnd_, result); }
+
+void DialogWindow::PreparePanel() {
+  RECT base{0, 0, kCutterDialog.width, kCutterDialog.height};
+  RECT full{0, 0, kCutterDialog.width, kCutterDialog.heightWithPanel};
+  MapDialogRect(hwnd_, &base);
+  MapDialogRect(hwnd_, &full);
+  panelExtra_ = full.bottom - base.bottom;
+  for (HWND child = GetWindow(hwnd_, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT r;
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&r), 2);
+    if (r.top >= base.bottom) {
+      panel_.push_back(child);
+      ShowWindow(child, SW_HIDE);
+    }
+  }
+  HWND list = Item(IDC_NEIGHBOURS);
+  if (list == nullptr) return;
+  SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+  RECT client;
+  GetClientRect(list, &client);
+  int left = client.right - GetSystemMetrics(SM_CXVSCROLL);
+  for (int i = 0; i < static_cast<int>(std::size(kShelfColumns)); ++i) {
+    RECT width{0, 0, kShelfColumnWidths[i], 0};
+    MapDialogRect(hwnd_, &width);
+    const bool last = i + 1 == static_cast<int>(std::size(kShelfColumns));
+    std::wstring title = Widen(kShelfColumns[i]);
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+    column.pszText = title.data();
+    column.cx = last ? std::max(left, 40) : width.right;
+    column.iSubItem = i;
+    left -= width.right;
+    SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column));
+  }
+}
+
+void DialogWindow::ShowPanel(bool shown) {
+  if (shown == panelShown_) return;
+  panelShown_ = shown;
+  // A control of the panel that had the focus gives it back to the heading.
+  if (!shown && std::find(panel_.begin(), panel_.end(), GetFocus()) != panel_.end()) {
+    SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(IDC_TEXT)), TRUE);
+  }
+  for (HWND child : panel_) ShowWindow(child, shown ? SW_SHOW : SW_HIDE);
+  RECT window;
+  GetWindowRect(hwnd_, &window);
+  SetWindowPos(hwnd_, nullptr, 0, 0, window.right - window.left,
+               window.bottom - window.top + (shown ? panelExtra_ : -panelExtra_),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void DialogWindow::SetRows(int id, const std::vector<platform::ShelfRow>& rows) {
+  HWND list = Item(id);
+  if (list == nullptr) return;
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+  int proposal = -1;
+  for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+    const platform::ShelfRow& row = rows[static_cast<std::size_t>(i)];
+    const std::wstring texts[] = {Widen(ShelfMarkText(row.mark)), Widen(row.callNumber), Widen(row.heading),
+                                  Widen(row.title)};
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = i;
+    item.pszText = const_cast<wchar_t*>(texts[0].c_str());
+    SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    for (int column = 1; column < static_cast<int>(std::size(texts)); ++column) {
+      LVITEMW sub{};
+      sub.iSubItem = column;
+      sub.pszText = const_cast<wchar_t*>(texts[column].c_str());
+      SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&sub));
+    }
+    if (row.mark == platform::ShelfRow::Mark::kProposal) proposal = i;
+  }
+  if (proposal >= 0) {
+    LVITEMW state{};
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(proposal), reinterpret_cast<LPARAM>(&state));
+    SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(proposal), FALSE);
+  }
+  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list, nullptr, TRUE);
+}
+
+std::optional<std::string> DialogWindow::ChooseFile(const std::string& title, const std::string& current) {
+  std::wstring file(32768, L'\0');
+  std::wstring folder;
+  if (!current.empty() && current.find("://") == std::string::npos) {
+    const std::wstring path = Widen(current);
+    const std::size_t sep = path.find_last_of(L"\\/");
+    if (sep != std::wstring::npos) folder = path.substr(0, sep);
+  }
+  const std::wstring caption = Widen(title);
+  static constexpr wchar_t kFilter[] =
+      L"Shelf lists (*.db;*.sqlite;*.mrc;*.marc;*.xml;*.json;*.txt;*.tsv)\0"
+      L"*.db;*.sqlite;*.mrc;*.marc;*.xml;*.json;*.txt;*.tsv\0All files (*.*)\0*.*\0";
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = hwnd_;
+  ofn.lpstrFilter = kFilter;
+  ofn.lpstrFile = file.data();
+  ofn.nMaxFile = static_cast<DWORD>(file.size());
+  ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+  ofn.lpstrTitle = caption.c_str();
+  ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+  if (!GetOpenFileNameW(&ofn)) return std::nullopt;
+  file.resize(wcslen(file.c_str()));
+  return Narrow(file);
+}
+
+namespace {
+constexpr UINT kRunWork = WM_APP + 1;
+constexpr wchar_t kPosterClass[] = L"CutterUiThreadPoster";
+}  // namespace
+
+UiThreadPoster::UiThreadPoster() {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = Procedure;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = kPosterClass;
+  RegisterClassW(&wc);  // may be registered already
+  hwnd_ = CreateWindowExW(0, kPosterClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+}
+
+UiThreadPoster::~UiThreadPoster() {
+  if (hwnd_ == nullptr) return;
+  MSG message;
+  while (PeekMessageW(&message, hwnd_, kRunWork, kRunWork, PM_REMOVE)) {
+    delete reinterpret_cast<std::function<void()>*>(message.lParam);
+  }
+  DestroyWindow(hwnd_);
+}
+
+void UiThreadPoster::Post(std::function<void()> work) {
+  auto* held = new std::function<void()>(std::move(work));
+  if (hwnd_ == nullptr || !PostMessageW(hwnd_, kRunWork, 0, reinterpret_cast<LPARAM>(held))) delete held;
+}
+
+LRESULT CALLBACK UiThreadPoster::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != kRunWork) return DefWindowProcW(hwnd, message, wParam, lParam);
+  std::unique_ptr<std::function<void()>> work(reinterpret_cast<std::function<void()>*>(lParam));
+  (*work)();
+  return 0;
+}
 
 int DialogHost::DoModal(CCutterDlg& dialog) {
   DialogWindow window(dialog);

@@ -6,8 +6,11 @@
 
 #include <windows.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "CutterApp.h"
 #include "CutterDlg.h"
@@ -42,6 +45,9 @@ class DialogWindow : public platform::DialogView {
   void ShowControl(int id, bool shown) override;
   void EnableControl(int id, bool enabled) override;
   void EndDialog(int result) override;
+  void ShowPanel(bool shown) override;
+  void SetRows(int id, const std::vector<platform::ShelfRow>& rows) override;
+  std::optional<std::string> ChooseFile(const std::string& title, const std::string& current) override;
 
   // Called with the window once it exists, before the dialog initialises
   // (message boxes take it as their owner).
@@ -51,11 +57,32 @@ class DialogWindow : public platform::DialogView {
  private:
   INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void Paint();
+  // Finds the panel's controls (those below the dialog's own height), hides
+  // them, and gives the list of neighbours its columns.
+  void PreparePanel();
   HWND Item(int id) const { return hwnd_ != nullptr ? GetDlgItem(hwnd_, id) : nullptr; }
 
   CCutterDlg& dlg_;
   HWND hwnd_ = nullptr;
   HICON icon_ = nullptr;
+  std::vector<HWND> panel_;
+  int panelExtra_ = 0;  // pixels that the panel adds to the window's height
+  bool panelShown_ = false;
+};
+
+// Runs work on the thread that made it, from any thread: each piece is
+// posted to a message-only window, which the dialog's modal loop serves.
+class UiThreadPoster {
+ public:
+  UiThreadPoster();
+  ~UiThreadPoster();  // work still posted is dropped
+  UiThreadPoster(const UiThreadPoster&) = delete;
+  UiThreadPoster& operator=(const UiThreadPoster&) = delete;
+  void Post(std::function<void()> work);
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  HWND hwnd_ = nullptr;
 };
 
 // Runs the dialog modally (DialogBoxParamW) from template 103 of module.

@@ -6,6 +6,9 @@
 #include "CutterApp.h"
 #include "dialog_window.h"
 #include "platform/win32/win32_platform.h"
+#ifdef CUTTER_SHELF_LISTS
+#include "shelf/shelf_service.h"
+#endif
 
 namespace {
 
@@ -17,7 +20,7 @@ void OwnMessageBoxes(HWND dialog, void* messages) {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   using namespace cutter;
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&controls);
 
   platform::Win32ProgramFile program;
@@ -27,6 +30,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   platform::Win32HelpViewer help(platform::BesideProgram(L"CutterHelp.exe"));
   platform::Win32Libraries libraries;
   platform::Platform seam{program, resources, profiles, messages, help, libraries};
+#ifdef CUTTER_SHELF_LISTS
+  // Answers come back to this thread, which runs the dialog.
+  win32::UiThreadPoster poster;
+  shelf::ShelfService shelves([&poster](std::function<void()> work) { poster.Post(std::move(work)); });
+  seam.shelves = &shelves;
+#endif
 
   CCutterApp app(seam);
   app.InitApplication();

@@ -1,6 +1,12 @@
 #include "win32_platform.h"
 
+// <windows.h> names ReplaceFileW ReplaceFile; here it is lib/base's.
+#ifdef ReplaceFile
+#undef ReplaceFile
+#endif
+
 #include "base/dynlib.h"
+#include "base/files.h"
 #include "base/paths.h"
 
 #include <commdlg.h>
@@ -62,18 +68,77 @@ Win32ProfileStore::Win32ProfileStore()
 Win32ProfileStore::Win32ProfileStore(std::wstring folder, std::wstring legacyFolder)
     : folder_(std::move(folder)), legacyFolder_(std::move(legacyFolder)) {}
 
-int Win32ProfileStore::ReadInt(const std::string& section, const std::string& entry, int def,
-                               const std::string& file) {
+std::wstring Win32ProfileStore::ReadPath(const std::string& file) const {
   std::wstring path = folder_ + L"\\" + Widen(file);
   if (folder_.empty() || !Exists(path)) path = legacyFolder_ + L"\\" + Widen(file);
-  return static_cast<int>(GetPrivateProfileIntW(Widen(section).c_str(), Widen(entry).c_str(), def, path.c_str()));
+  return path;
 }
+
+int Win32ProfileStore::ReadInt(const std::string& section, const std::string& entry, int def,
+                               const std::string& file) {
+  return static_cast<int>(
+      GetPrivateProfileIntW(Widen(section).c_str(), Widen(entry).c_str(), def, ReadPath(file).c_str()));
+}
+
+std::string Win32ProfileStore::ReadString(const std::string& section, const std::string& entry,
+                                          const std::string& def, const std::string& file) {
+  const std::wstring path = ReadPath(file);
+  // A default that no value can be: a control character.
+  const wchar_t missing[] = L"\x01";
+  std::wstring value(256, L'\0');
+  for (;;) {
+    const DWORD n = GetPrivateProfileStringW(Widen(section).c_str(), Widen(entry).c_str(), missing, value.data(),
+                                             static_cast<DWORD>(value.size()), path.c_str());
+    if (n + 1 < value.size()) {
+      value.resize(n);
+      break;
+    }
+    value.assign(value.size() * 2, L'\0');  // cut short: again with room
+  }
+  return value == missing ? def : Narrow(value);
+}
+
+namespace {
+
+// Makes the profile file UTF-16 (little-endian, with its byte order mark),
+// its text as the code page read it; a file that is already is left alone.
+bool MakeUnicode(const std::wstring& path) {
+  std::vector<unsigned char> bytes;
+  if (Exists(path)) {
+    if (!cutter::files::ReadWholeFile(Narrow(path), bytes).ok()) return false;
+    if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) return true;
+  }
+  std::wstring text;
+  if (!bytes.empty()) {
+    const int n = MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<const char*>(bytes.data()),
+                                      static_cast<int>(bytes.size()), nullptr, 0);
+    text.resize(static_cast<std::size_t>(n));
+    MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()),
+                        text.data(), n);
+  }
+  std::string out = "\xFF\xFE";
+  for (wchar_t c : text) {
+    out += static_cast<char>(c & 0xFF);
+    out += static_cast<char>((c >> 8) & 0xFF);
+  }
+  return cutter::files::ReplaceFile(Narrow(path), out).ok();
+}
+
+bool IsAscii(const std::string& text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 bool Win32ProfileStore::WriteString(const std::string& section, const std::string& entry,
                                     const std::string& value, const std::string& file) {
   if (folder_.empty()) return false;
   CreateDirectoryW(folder_.c_str(), nullptr);  // may exist already
   const std::wstring path = folder_ + L"\\" + Widen(file);
+  if (!(IsAscii(section) && IsAscii(entry) && IsAscii(value)) && !MakeUnicode(path)) return false;
   return WritePrivateProfileStringW(Widen(section).c_str(), Widen(entry).c_str(), Widen(value).c_str(),
                                     path.c_str()) != 0;
 }

@@ -45,10 +45,16 @@ class Win32ProfileStore : public ProfileStore {
 
   int ReadInt(const std::string& section, const std::string& entry, int def,
               const std::string& file) override;
+  std::string ReadString(const std::string& section, const std::string& entry, const std::string& def,
+                         const std::string& file) override;
+  // A value beyond ASCII (a path in any script) turns the file into UTF-16
+  // first, which the system's profile functions keep from then on; in the
+  // code page the letters that it lacks would be lost.
   bool WriteString(const std::string& section, const std::string& entry,
                    const std::string& value, const std::string& file) override;
 
  private:
+  std::wstring ReadPath(const std::string& file) const;
   std::wstring folder_;
   std::wstring legacyFolder_;
 };

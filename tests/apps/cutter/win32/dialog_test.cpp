@@ -4,6 +4,7 @@
 // a thread of its own, as in the program; the tests drive it from the main
 // thread and read back what a user would see.
 #include <windows.h>
+#include <commctrl.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include "platform/win32/win32_platform.h"
 #include "res/dialog_template.h"
 #include "res/resource.h"
+#include "shelf/shelf_service.h"
 #include "shelfkey.h"
 #include "temp_dir.h"
 
@@ -138,11 +140,15 @@ struct Seam {
   platform::Platform Get() { return {program, resources, profiles, messages, help, libraries}; }
 };
 
-// The program's run: application, modal dialog, on its own thread.
+// The program's run: application, modal dialog, on its own thread, with the
+// shelf lists answered as the program has them answered.
 class ProgramRun {
  public:
   explicit ProgramRun(platform::Platform seam) : seam_(seam) {
     thread_ = std::thread([this] {
+      win32::UiThreadPoster poster;
+      shelf::ShelfService shelves([&poster](std::function<void()> work) { poster.Post(std::move(work)); });
+      seam_.shelves = &shelves;
       CCutterApp app(seam_);
       app.InitApplication();
       win32::DialogHost host(GetModuleHandleW(nullptr), &ProgramRun::Created, this);
@@ -158,6 +164,30 @@ class ProgramRun {
 
   HWND Dialog() const { return hwnd_; }
   HWND Item(int id) const { return GetDlgItem(hwnd_, id); }
+  std::wstring TextOf(int id) const { return Text(Item(id)); }
+  // The neighbours' list as shown: each row's columns, and the selected row.
+  std::vector<std::vector<std::wstring>> Rows() const {
+    std::vector<std::vector<std::wstring>> rows;
+    HWND list = Item(IDC_NEIGHBOURS);
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      std::vector<std::wstring> row;
+      for (int column = 0; column < 4; ++column) {
+        wchar_t buffer[256] = L"";
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.pszText = buffer;
+        item.cchTextMax = 256;
+        SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        row.emplace_back(buffer);
+      }
+      rows.push_back(std::move(row));
+    }
+    return rows;
+  }
+  int SelectedRow() const {
+    return static_cast<int>(SendMessageW(Item(IDC_NEIGHBOURS), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  }
   std::wstring Heading() const { return Text(Item(IDC_TEXT)); }
   std::wstring Number() const { return Text(Item(IDC_CUTTER)); }
   void Click(int id) { SendMessageW(Item(id), BM_CLICK, 0, 0); }
@@ -251,8 +281,8 @@ TEST_F(DialogTest, CaptionLayoutAndTabOrderFromTheResources) {
     EXPECT_EQ(actual.right - actual.left, across(c.width)) << c.id;
     EXPECT_EQ(actual.bottom - actual.top, down(c.height)) << c.id;
     EXPECT_EQ(Narrow(Text(item)), c.caption) << c.id;
-    EXPECT_TRUE(IsWindowVisible(item)) << c.id;
-    if (c.tabStop) tabStops.push_back(item);
+    EXPECT_EQ(IsWindowVisible(item) != FALSE, !c.panel) << c.id << ": only the shelf-list panel starts hidden";
+    if (c.tabStop && !c.panel) tabStops.push_back(item);
   }
   // Tab visits the controls in template order (one radio button of the group).
   std::vector<HWND> visited = {GetNextDlgTabItem(run.Dialog(), nullptr, FALSE)};
@@ -369,6 +399,58 @@ TEST_F(DialogTest, TheTableTypeIsKeptAndTheOldFileRead) {
   {
     ProgramRun run(seam_.Get());  // the new file wins
     EXPECT_EQ(IsDlgButtonChecked(run.Dialog(), IDC_TYPE_CUT4FIG), BST_CHECKED);
+  }
+}
+
+// The shelf-list panel as a person uses it: its button, the class and a shelf
+// list typed in, the neighbours in a real list view, Copy Call Number; and
+// remembered, a folder name beyond the code page included.
+TEST_F(DialogTest, TheShelfListPanel) {
+  const fs::path shelf = tables_.path() / L"\u00C5ngstr\u00F6m shelf.txt";
+  std::ofstream(shelf) << "QA76.73.R5 2001\tRoe, R\tRust\nQA76.73.S23 1999\tSmith, X\tOmega\n"
+                          "QA76.73.T6 2010\tTate, C\tGo\n";
+  const std::string name = ThisProgram().stem().string() + ".INI";
+  {
+    ProgramRun run(seam_.Get());
+    RECT before, after;
+    GetWindowRect(run.Dialog(), &before);
+    EXPECT_EQ(Narrow(run.TextOf(IDC_SHELF_TOGGLE)), "Shelf &List >>");
+    run.Click(IDC_SHELF_TOGGLE);
+    GetWindowRect(run.Dialog(), &after);
+    RECT panel{0, 0, 0, kCutterDialog.heightWithPanel - kCutterDialog.height};
+    MapDialogRect(run.Dialog(), &panel);
+    EXPECT_EQ(after.bottom - after.top, before.bottom - before.top + panel.bottom);
+    EXPECT_TRUE(IsWindowVisible(run.Item(IDC_NEIGHBOURS)));
+    EXPECT_EQ(Narrow(run.TextOf(IDC_SHELF_TOGGLE)), "Shelf &List <<");
+
+    run.Click(IDC_TYPE_LC);
+    SetWindowTextW(run.Item(IDC_TEXT), L"Sadron");
+    EXPECT_EQ(run.TextOf(IDC_CALL_NUMBER), L".S23") << "no class: the table's number alone";
+    EXPECT_EQ(Narrow(run.TextOf(IDC_SHELF_STATUS)), "Give the class to see where the number falls on the shelf.");
+    SetWindowTextW(run.Item(IDC_SHELF_CLASS), L"QA76.73");
+    SetWindowTextW(run.Item(IDC_SHELF_SOURCE), shelf.wstring().c_str());
+    ASSERT_TRUE(WaitFor([&] { return run.Rows().size() == 4; })) << Narrow(run.TextOf(IDC_SHELF_STATUS));
+    const auto rows = run.Rows();
+    EXPECT_EQ(rows[0], (std::vector<std::wstring>{L"", L"QA76.73.R5 2001", L"Roe, R", L"Rust"}));
+    EXPECT_EQ(rows[1][0], L"new");
+    EXPECT_EQ(rows[1][1], run.TextOf(IDC_CALL_NUMBER));
+    EXPECT_EQ(rows[2], (std::vector<std::wstring>{L"taken", L"QA76.73.S23 1999", L"Smith, X", L"Omega"}));
+    EXPECT_EQ(run.SelectedRow(), 1) << "the proposal is selected";
+    SetClipboard(L"before");
+    run.Click(IDC_COPY_CALL);
+    EXPECT_EQ(Clipboard(), rows[1][1]);
+  }
+  const std::wstring file = (appData() / name).wstring();
+  wchar_t stored[512] = L"";
+  GetPrivateProfileStringW(L"Settings", L"ShelfList", L"", stored, 512, file.c_str());
+  EXPECT_EQ(std::wstring(stored), shelf.wstring()) << "kept whole, letters beyond the code page too";
+  EXPECT_EQ(GetPrivateProfileIntW(L"Settings", L"ShelfPanel", 0, file.c_str()), 1);
+  EXPECT_EQ(GetPrivateProfileIntW(L"Settings", L"Type", 0, file.c_str()), 2);
+  {
+    ProgramRun run(seam_.Get());
+    EXPECT_TRUE(IsWindowVisible(run.Item(IDC_NEIGHBOURS)));
+    EXPECT_EQ(run.TextOf(IDC_SHELF_CLASS), L"QA76.73");
+    EXPECT_EQ(run.TextOf(IDC_SHELF_SOURCE), shelf.wstring());
   }
 }
 
