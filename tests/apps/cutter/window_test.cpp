@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTreeWidget>
 #include <cstring>
 #include <filesystem>
 
@@ -100,6 +101,44 @@ TEST_F(WindowTest, BuiltFromTheTemplate) {
     EXPECT_EQ(next, control(order[i + 1])) << order[i];
   }
   EXPECT_TRUE(qobject_cast<QRadioButton*>(control(IDC_TYPE_CUT4FIG))->isChecked());
+}
+
+TEST_F(WindowTest, TheShelfListPanel) {
+  const qt::DialogBaseUnits units = qt::DialogBaseUnits::Of(window_->font());
+  QTest::mouseClick(control(IDC_SHELF_TOGGLE), Qt::LeftButton);
+  EXPECT_EQ(window_->size(), units.Map(0, 0, 336, kCutterDialog.heightWithPanel).size());
+  EXPECT_TRUE(control(IDC_NEIGHBOURS)->isVisible());
+  EXPECT_EQ(window_->GetText(IDC_SHELF_TOGGLE), "Shelf &List <<");
+  QTest::keyClicks(text(), "Sadron");
+  QTest::keyClicks(static_cast<QLineEdit*>(control(IDC_SHELF_CLASS)), "QA76");
+  ASSERT_EQ(fake_.shelves.asked.size(), 4u) << "a question for each key in the class field";
+  EXPECT_EQ(fake_.shelves.asked.back().query.classText, "QA76");
+  EXPECT_EQ(window_->GetText(IDC_SHELF_STATUS), "Looking in the shelf list...");
+
+  using Mark = platform::ShelfRow::Mark;
+  platform::ShelfAnswer answer;
+  answer.callNumber = "QA76 .S23";
+  answer.message = "Fitted & checked";
+  answer.rows = {{Mark::kAuthor, "QA76 .S2", "Sadron", "Early"},
+                 {Mark::kProposal, "QA76 .S23", "Sadron", ""},
+                 {Mark::kTaken, "QA76 .S3", "Snow", "Beta"}};
+  fake_.shelves.Reply(3, answer);
+  EXPECT_EQ(window_->GetText(IDC_CALL_NUMBER), "QA76 .S23");
+  EXPECT_EQ(window_->GetText(IDC_SHELF_STATUS), "Fitted & checked") << "shown as it is";
+  EXPECT_EQ(window_->Rows(IDC_NEIGHBOURS),
+            (std::vector<std::vector<std::string>>{{"author", "QA76 .S2", "Sadron", "Early"},
+                                                   {"new", "QA76 .S23", "Sadron", ""},
+                                                   {"taken", "QA76 .S3", "Snow", "Beta"}}));
+  EXPECT_EQ(window_->SelectedRow(IDC_NEIGHBOURS), 1);
+  QTest::mouseClick(control(IDC_COPY_CALL), Qt::LeftButton);
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "QA76 .S23");
+
+  // Hidden again: the window is its old size and a panel field gives up the focus.
+  control(IDC_SHELF_CLASS)->setFocus();
+  QTest::mouseClick(control(IDC_SHELF_TOGGLE), Qt::LeftButton);
+  EXPECT_EQ(window_->size(), units.Map(0, 0, 336, 97).size());
+  EXPECT_FALSE(control(IDC_NEIGHBOURS)->isVisible());
+  EXPECT_EQ(window_->focusWidget(), text());
 }
 
 TEST_F(WindowTest, TypingComputesAtOnce) {
