@@ -51,7 +51,7 @@ inline constexpr ControlTemplate kCutterDialogControls[] = {
     {IDC_SHELF_CLASS, ControlKind::kEdit, "", 69, 100, 120, 14, true, true, true},
     {0, ControlKind::kStatic, "T&itle:", 15, 121, 51, 8, true, false, true},
     {IDC_SHELF_TITLE, ControlKind::kEdit, "", 69, 118, 259, 14, true, true, true},
-    {0, ControlKind::kStatic, "Shelf list:", 15, 139, 51, 8, true, false, true},
+    {0, ControlKind::kStatic, "&Shelf list:", 15, 139, 51, 8, true, false, true},
     {IDC_SHELF_SOURCE, ControlKind::kEdit, "", 69, 136, 190, 14, true, true, true},
     {IDC_OPEN_SHELF, ControlKind::kPushButton, "&Open Shelf List...", 264, 135, 64, 16, false, true, true},
     {0, ControlKind::kStatic, "Call Number:", 15, 157, 51, 8, true, false, true},

@@ -3,7 +3,11 @@
 # title, typed into, Copy Cutter (Alt+C) read back from the X clipboard, the
 # tables chosen with the keyboard (Tab to the table group, Down to the next),
 # Escape; started again, the table is remembered. The LC table needs no table
-# file: the program runs in a folder without any.
+# file: the program runs in a folder without any. Then the shelf-list panel:
+# shown by its button, the class and a store typed in, the call number copied
+# and compared with what 'shelfkey fit' gives for the same store; remembered
+# when started again; and a catalogue that never answers leaves the window
+# answering every key.
 #   qt_end_to_end.sh BIN-FOLDER
 # Exits 77 (skipped) where Xvfb, xdotool or xclip are missing.
 set -uo pipefail
@@ -67,4 +71,66 @@ xdotool type --delay 30 "Schreiber, Hans"
 sleep 0.3
 [ "$(copied)" = ".S37" ] || fail "the LC table was not remembered: '$(copied)'"
 finish
-echo "Cutter under Xvfb: typed, copied, chose the LC table by keyboard with no table file, closed, remembered it"
+
+# The shelf-list panel, with a store made by the tool.
+printf 'QA76.73.R5 2001\tRoe, R\tRust\nQA76.73.S23 1999\tSmith, X\tOmega\nQA76.73.T6 2010\tTate, C\tGo\n' >"$work/shelf.txt"
+"$bin/shelfkey" shelf import "$work/shelf.db" "$work/shelf.txt" >/dev/null 2>&1 || fail "cannot make the store"
+expected="$("$bin/shelfkey" fit -l "$work/shelf.db" --class QA76.73 "Sadron, P" | head -1 | cut -f1)"
+[ -n "$expected" ] || fail "shelfkey fit gave nothing"
+call_number() {  # presses Copy Call Number by its mnemonic and prints the clipboard
+  xdotool key --clearmodifiers alt+u
+  sleep 0.3
+  timeout 5 xclip -o -selection clipboard 2>/dev/null
+}
+height() { xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p'; }
+start
+small="$(height)"
+xdotool type --delay 30 "Sadron, P"
+xdotool key --clearmodifiers alt+l
+sleep 0.3
+[ "$(height)" -gt "$small" ] || fail "Shelf List >> did not show the panel ($(height) against $small)"
+xdotool key --clearmodifiers alt+a
+xdotool type --delay 30 "QA76.73"
+xdotool key --clearmodifiers alt+s
+xdotool type --delay 10 "$work/shelf.db"
+sleep 0.5
+[ "$(call_number)" = "$expected" ] || fail "the panel's call number '$(call_number)', shelfkey fit's '$expected'"
+finish
+for entry in "ShelfPanel=1" "ShelfClass=QA76.73" "ShelfList=$work/shelf.db"; do
+  grep -qxF "$entry" "$work/config/Cutter.INI" || fail "Cutter.INI lacks $entry: $(cat "$work/config/Cutter.INI")"
+done
+
+start
+[ "$(height)" -gt "$small" ] || fail "the panel was not remembered"
+xdotool type --delay 30 "Sadron, P"
+sleep 0.5
+[ "$(call_number)" = "$expected" ] || fail "started again: '$(call_number)'"
+
+# A catalogue that takes the connection and never answers: the window goes
+# on answering while the question waits.
+python3 -c '
+import socket, sys, time
+s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(8)
+print(s.getsockname()[1], flush=True)
+held = []
+while True:
+    c, _ = s.accept(); held.append(c)
+' >"$work/port" &
+listener=$!
+trap 'kill $listener 2>/dev/null; cleanup' EXIT
+for _ in $(seq 50); do [ -s "$work/port" ] && break; sleep 0.1; done
+port="$(cat "$work/port")"
+xdotool key --clearmodifiers alt+s ctrl+a
+xdotool type --delay 10 "z3950://127.0.0.1:$port/books"
+sleep 0.5
+# Back to the heading against the tab order: Title, Class, the panel's
+# button, Help, Paste Text, Copy Cutter, Close, the tables, the number, the heading.
+for _ in $(seq 10); do xdotool key --clearmodifiers shift+Tab; done
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 30 "Schreiber, Hans"
+sleep 0.3
+[ "$(copied)" = ".S37" ] || fail "while the catalogue waits, the heading gave '$(copied)'"
+finish
+kill "$listener" 2>/dev/null
+echo "Cutter under Xvfb: typed, copied, chose the LC table by keyboard with no table file, closed, remembered it;"
+echo "the shelf-list panel gave shelfkey fit's call number from a store, was remembered, and a silent catalogue held nothing up"
