@@ -75,4 +75,27 @@ start
 xdotool type --delay 30 "Scott"
 [ "$(copied)" = ".S36" ] || fail "the table was not remembered: '$(copied)'"
 finish
-echo "Cutter.exe under Wine: typed, copied, switched tables by keyboard, closed, remembered the table"
+
+# The shelf-list panel: a text shelf list typed in by its Windows name; the
+# call number copied is what shelfkey.exe fit gives for it.
+printf 'QA76.73.R5 2001\tRoe, R\tRust\r\nQA76.73.S23 1999\tSmith, X\tOmega\r\nQA76.73.T6 2010\tTate, C\tGo\r\n' >"$work/tables/shelf.txt"
+shelf="$("$loader" winepath -w "$work/tables/shelf.txt" 2>/dev/null | tr -d '\r')"
+expected="$(cd "$work/tables" && "$loader" "$bin/shelfkey.exe" fit -l "$shelf" --class QA76.73 "Sadron, P" 2>/dev/null | head -1 | cut -f1)"
+[ -n "$expected" ] || fail "shelfkey.exe fit gave nothing for $shelf"
+start
+xdotool type --delay 30 "Sadron, P"
+xdotool key --clearmodifiers alt+l
+sleep 0.5
+xdotool key --clearmodifiers alt+a
+xdotool type --delay 30 "QA76.73"
+xdotool key --clearmodifiers alt+s
+xdotool type --delay 10 "$shelf"
+sleep 1
+xdotool key --clearmodifiers alt+u
+sleep 0.5
+got="$(timeout 5 xclip -o -selection clipboard 2>/dev/null)"
+[ "$got" = "$expected" ] || fail "the panel's call number '$got', shelfkey.exe fit's '$expected'"
+finish
+tr -d '\r' <"$ini" | grep -qx "ShelfPanel=1" || fail "the panel was not remembered: $(cat "$ini")"
+echo "Cutter.exe under Wine: typed, copied, switched tables by keyboard, closed, remembered the table;"
+echo "the shelf-list panel gave shelfkey.exe fit's call number"
