@@ -34,10 +34,23 @@ cp /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf /usr/shar
 /usr/lib/wine/wineserver -w
 mkdir "$work/tables"
 (cd "$work/tables" && "$loader" "$bin/example_tables.exe")
-(cd "$work/tables" && exec "$loader" explorer /desktop=Cutter,560x200 "$bin/Cutter.exe") >/dev/null 2>&1 &
+# The settings that open the shelf-list panel on an invented shelf list.
+printf '%s\n' \
+  'E387.B3 1985	Barton, Ann	A nation at the crossroads' \
+  'E387.H8 1999	Holt, Peter	Party and people' \
+  'E387.V3 1992	Van Buren, Martin	Inquiry into the origin of political parties' \
+  'E387.V4 2004	Vance, Ruth	The magician of Kinderhook' \
+  'E387.W5 2010	White, Sam	The panic year' >"$work/shelf.txt"
+appdata="$(find "$WINEPREFIX/drive_c/users" -maxdepth 3 -ipath '*AppData/Roaming' | head -n 1)"
+mkdir -p "$appdata/Cutter"
+printf '[Settings]\r\nType=2\r\nShelfPanel=1\r\nShelfClass=E387\r\nShelfList=%s\r\n' \
+  "$("$loader" winepath -w "$work/shelf.txt" 2>/dev/null | tr -d '\r')" >"$appdata/Cutter/Cutter.INI"
+(cd "$work/tables" && exec "$loader" explorer /desktop=Cutter,560x420 "$bin/Cutter.exe") >/dev/null 2>&1 &
 window="$(timeout 60 xdotool search --sync --name "Merex Tolan Cutter Program v" | head -n 1)"
 timeout 10 xdotool windowfocus --sync "$window"
 xdotool type --delay 40 "Van Buren, Martin"
+xdotool key --clearmodifiers alt+i
+xdotool type --delay 20 "Autobiography"
 sleep 1
 desktop="$(xdotool search --name "Cutter - Wine desktop" | head -n 1)"
 eval "$(xdotool getwindowgeometry --shell "$desktop")"

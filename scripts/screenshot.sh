@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts Cutter under a virtual display, types a heading and saves a picture
-# of its window as docs/cutter.png.
+# of its window as docs/cutter.png, with the shelf-list panel showing an
+# invented shelf list (the names and titles are made up).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh build screenshot
@@ -19,6 +20,13 @@ cutter=""
 trap cleanup EXIT
 export DISPLAY="$display" XDG_CONFIG_HOME="$work"
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break || sleep 0.1; done
+printf '%s\n' \
+  'E387.B3 1985	Barton, Ann	A nation at the crossroads' \
+  'E387.H8 1999	Holt, Peter	Party and people' \
+  'E387.V3 1992	Van Buren, Martin	Inquiry into the origin of political parties' \
+  'E387.V4 2004	Vance, Ruth	The magician of Kinderhook' \
+  'E387.W5 2010	White, Sam	The panic year' >"$work/shelf.txt"
+printf '[Settings]\nType=2\nShelfPanel=1\nShelfClass=E387\nShelfList=%s\n' "$work/shelf.txt" >"$work/Cutter.INI"
 (cd build/release/tables && exec ../bin/Cutter) &
 cutter=$!
 window=""
@@ -31,6 +39,8 @@ done
 # There is no window manager: give the window the keyboard focus ourselves.
 xdotool windowfocus --sync "$window"
 xdotool type --delay 40 "Van Buren, Martin"
+xdotool key --clearmodifiers alt+i
+xdotool type --delay 20 "Autobiography"
 sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$window")"
 mkdir -p docs
