@@ -77,9 +77,14 @@ INT_PTR DialogWindow::Handle(UINT message, WPARAM wParam, LPARAM /*lParam*/) {
       dlg_.Attach(this);
       if (onCreated != nullptr) onCreated(hwnd_, onCreatedContext);
       PreparePanel();
-      CentreOnScreen(hwnd_);
-      // True: the system gives the focus to the first control with a tab stop.
-      return dlg_.OnInitDialog() ? TRUE : FALSE;
+      {
+        // Centred at the size that the initialisation gives it (with the
+        // panel, when the settings open it).
+        const BOOL focusFirst = dlg_.OnInitDialog() ? TRUE : FALSE;
+        CentreOnScreen(hwnd_);
+        // True: the system gives the focus to the first control with a tab stop.
+        return focusFirst;
+      }
     case WM_COMMAND:
       return dlg_.OnCommand(LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
     case WM_HELP:
@@ -224,9 +229,17 @@ void DialogWindow::ShowPanel(bool shown) {
   for (HWND child : panel_) ShowWindow(child, shown ? SW_SHOW : SW_HIDE);
   RECT window;
   GetWindowRect(hwnd_, &window);
-  SetWindowPos(hwnd_, nullptr, 0, 0, window.right - window.left,
-               window.bottom - window.top + (shown ? panelExtra_ : -panelExtra_),
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const int height = window.bottom - window.top + (shown ? panelExtra_ : -panelExtra_);
+  // A window that would reach below its screen's work area moves up.
+  int top = window.top;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &monitor) &&
+      top + height > monitor.rcWork.bottom) {
+    top = std::max(monitor.rcWork.top, monitor.rcWork.bottom - height);
+  }
+  SetWindowPos(hwnd_, nullptr, window.left, top, window.right - window.left, height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void DialogWindow::SetRows(int id, const std::vector<platform::ShelfRow>& rows) {
