@@ -34,13 +34,9 @@ cp /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf /usr/shar
 /usr/lib/wine/wineserver -w
 mkdir "$work/tables"
 (cd "$work/tables" && "$loader" "$bin/example_tables.exe")
-# The settings that open the shelf-list panel on an invented shelf list.
-printf '%s\n' \
-  'E387.B3 1985	Barton, Ann	A nation at the crossroads' \
-  'E387.H8 1999	Holt, Peter	Party and people' \
-  'E387.V3 1992	Van Buren, Martin	Inquiry into the origin of political parties' \
-  'E387.V4 2004	Vance, Ruth	The magician of Kinderhook' \
-  'E387.W5 2010	White, Sam	The panic year' >"$work/shelf.txt"
+# The settings that open the shelf-list panel on an invented shelf list (the
+# other names and the titles are made up).
+cp scripts/screenshot-shelf-list.txt "$work/shelf.txt"
 appdata="$(find "$WINEPREFIX/drive_c/users" -maxdepth 3 -ipath '*AppData/Roaming' | head -n 1)"
 mkdir -p "$appdata/Cutter"
 printf '[Settings]\r\nType=2\r\nShelfPanel=1\r\nShelfClass=E387\r\nShelfList=%s\r\n' \

@@ -20,12 +20,8 @@ cutter=""
 trap cleanup EXIT
 export DISPLAY="$display" XDG_CONFIG_HOME="$work"
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break || sleep 0.1; done
-printf '%s\n' \
-  'E387.B3 1985	Barton, Ann	A nation at the crossroads' \
-  'E387.H8 1999	Holt, Peter	Party and people' \
-  'E387.V3 1992	Van Buren, Martin	Inquiry into the origin of political parties' \
-  'E387.V4 2004	Vance, Ruth	The magician of Kinderhook' \
-  'E387.W5 2010	White, Sam	The panic year' >"$work/shelf.txt"
+# An invented shelf list: the other names and the titles are made up.
+cp scripts/screenshot-shelf-list.txt "$work/shelf.txt"
 printf '[Settings]\nType=2\nShelfPanel=1\nShelfClass=E387\nShelfList=%s\n' "$work/shelf.txt" >"$work/Cutter.INI"
 (cd build/release/tables && exec ../bin/Cutter) &
 cutter=$!

@@ -2,11 +2,6 @@
 // catalogue, and the thread that keeps the window free meanwhile.
 #include "shelf/shelf_service.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +10,7 @@
 #include <mutex>
 
 #include "shelflist/store.h"
+#include "silent_listener.h"
 #include "temp_dir.h"
 
 namespace cutter::shelf {
@@ -163,16 +159,9 @@ struct Posted {
 };
 
 TEST(ShelfService, ACatalogueThatDoesNotAnswerLeavesTheCallerFree) {
-  // A listener on 127.0.0.1 that takes connections and never says a word.
-  const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof a;
-  ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(::listen(silent, 8), 0);
-  ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&a), &length), 0);
-  const std::string address = "z3950://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/Default";
+  const shelfkey::testing::SilentListener silent;
+  ASSERT_NE(silent.port(), 0);
+  const std::string address = "z3950://127.0.0.1:" + std::to_string(silent.port()) + "/Default";
 
   Posted posted;
   std::vector<ShelfAnswer> answers;
@@ -194,7 +183,6 @@ TEST(ShelfService, ACatalogueThatDoesNotAnswerLeavesTheCallerFree) {
     EXPECT_EQ(answers.back().callNumber, "QA76.73.S23");
     EXPECT_NE(answers.back().message.find(address), std::string::npos) << answers.back().message;
   }
-  ::close(silent);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "marc_records.h"
 #include "run_cli.h"
 #include "temp_dir.h"
+#include "silent_listener.h"
 #include "zebra_server.h"
 
 namespace shelfkey::cli {
@@ -121,21 +122,14 @@ TEST(CatalogueUnreachable, IsOneMessageAndStatus69) {
                        std::to_string(port) + ")\n");
 
   // A server that takes the connection and says nothing: the time limit ends it.
-  const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof a;
-  ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(::listen(silent, 4), 0);
-  ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&a), &length), 0);
+  const testing::SilentListener silent;
+  ASSERT_NE(silent.port(), 0);
   for (const char* scheme : {"z3950://", "sru://"}) {
-    const std::string address = scheme + std::string("127.0.0.1:") + std::to_string(ntohs(a.sin_port)) + "/Default";
+    const std::string address = scheme + std::string("127.0.0.1:") + std::to_string(silent.port()) + "/Default";
     r = RunCli({"fit", "-l", address.c_str(), "--timeout", "1", "--class", "PR4034", "Austen, Jane"});
     EXPECT_EQ(r.status, 69) << address;
     EXPECT_NE(r.err.find("the catalogue " + address), std::string::npos) << r.err;
   }
-  ::close(silent);
 }
 
 }  // namespace
