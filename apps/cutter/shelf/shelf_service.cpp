@@ -35,8 +35,12 @@ bool FileStamp(const std::string& path, std::uint64_t& size, std::time_t& modifi
   return true;
 }
 
-// A Cutter as the shelf writes it, for telling whether one is the table's.
+// A Cutter or author mark without what a work adds to it (a Dewey work mark,
+// "S355g" of "S355"), its full stop or its case: what tells whether the
+// table's number is held.
 std::string Bare(std::string_view cutter) {
+  const std::size_t lastDigit = cutter.find_last_of("0123456789");
+  if (lastDigit != std::string_view::npos) cutter = cutter.substr(0, lastDigit + 1);
   std::string out;
   for (char c : cutter) {
     if (c == '.' || c == ' ') continue;

@@ -87,6 +87,15 @@ TEST(ShelfAnswerer, NeighboursInShelfOrderWithTheProposalInPlace) {
   for (const auto& r : b.rows) authorMarked |= r.callNumber == "QA76.73.S3 2005" && r.mark == Mark::kAuthor;
   EXPECT_TRUE(authorMarked);
 
+  // Dewey: an author mark held by another author is taken, whatever its work mark.
+  dir.Write("dewey.txt", std::string("823.7 R61a\tRoe, R\tAlpha\n823.7 S355g\tSmith, X\tGalaxy\n"));
+  const ShelfAnswer d = answerer.Answer(Query(dir.File("dewey.txt"), "Sadron, P", "S355", "823.7", "Stars"));
+  ASSERT_EQ(d.rows.size(), 3u) << d.message;
+  EXPECT_NE(d.callNumber, "823.7 S355s");
+  bool takenMarked = false;
+  for (const auto& r : d.rows) takenMarked |= r.callNumber == "823.7 S355g" && r.mark == Mark::kTaken;
+  EXPECT_TRUE(takenMarked) << d.callNumber;
+
   // Five before it at most; a changed file is read again.
   std::string many;
   for (int i = 10; i < 40; ++i) many += "QA76.73.M" + std::to_string(i) + "\tM" + std::to_string(i) + "\n";
