@@ -439,6 +439,14 @@ TEST_F(DialogTest, TheShelfListPanel) {
     SetClipboard(L"before");
     run.Click(IDC_COPY_CALL);
     EXPECT_EQ(Clipboard(), rows[1][1]);
+
+    // A catalogue cannot be reached from this build: said, with the table's number in the class.
+    SetWindowTextW(run.Item(IDC_SHELF_SOURCE), L"z3950://127.0.0.1:9/books");
+    ASSERT_TRUE(WaitFor([&] { return run.Rows().empty(); }));
+    EXPECT_EQ(run.TextOf(IDC_CALL_NUMBER), L"QA76.73.S23");
+    EXPECT_NE(Narrow(run.TextOf(IDC_SHELF_STATUS)).find("no Z39.50 or SRU client"), std::string::npos)
+        << Narrow(run.TextOf(IDC_SHELF_STATUS));
+    SetWindowTextW(run.Item(IDC_SHELF_SOURCE), shelf.wstring().c_str());
   }
   const std::wstring file = (appData() / name).wstring();
   wchar_t stored[512] = L"";
