@@ -76,7 +76,13 @@ CutterWindow::CutterWindow(CCutterDlg& dlg, const DialogTemplate& layout)
     switch (c.kind) {
       case ControlKind::kStatic: {
         auto* label = new QLabel(caption, this);
-        if (c.id != 0) label->setTextFormat(Qt::PlainText);
+        if (c.id != 0) {
+          // A text that the program writes: shown as it is, over two lines
+          // where it is long, as a static control wraps it.
+          label->setTextFormat(Qt::PlainText);
+          label->setWordWrap(true);
+          label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        }
         w = label;
         break;
       }

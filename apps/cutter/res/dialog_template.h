@@ -58,13 +58,13 @@ inline constexpr ControlTemplate kCutterDialogControls[] = {
     {IDC_CALL_NUMBER, ControlKind::kReadOnlyEdit, "", 69, 154, 190, 14, true, true, true},
     {IDC_COPY_CALL, ControlKind::kPushButton, "Copy Call N&umber", 264, 153, 64, 16, false, true, true},
     {IDC_NEIGHBOURS, ControlKind::kList, "", 15, 173, 313, 68, true, true, true},
-    {IDC_SHELF_STATUS, ControlKind::kStatic, "", 15, 245, 313, 8, true, false, true},
+    {IDC_SHELF_STATUS, ControlKind::kStatic, "", 15, 245, 313, 16, true, false, true},
 };
 
 inline constexpr DialogTemplate kCutterDialog = {
     IDD_CUTTER_DIALOG, "Merex Tolan Cutter Program v", "MS Shell Dlg", 8, 336, 97,
     kCutterDialogControls, static_cast<int>(sizeof kCutterDialogControls / sizeof kCutterDialogControls[0]),
-    259,
+    265,
 };
 
 }  // namespace cutter
