@@ -148,7 +148,6 @@ ShelfAnswer ShelfAnswerer::Answer(const ShelfQuery& query) {
     trouble = "The shelf list did not answer: " + fitted.message();
     Forget();
     shelf = &none;
-    around = {};
     fitted = sl::Fit(none, request, result);
   }
   if (auto* store = dynamic_cast<sl::Store*>(shelf_.get())) store->ReleaseReading();  // writers may go on
@@ -159,6 +158,16 @@ ShelfAnswer ShelfAnswerer::Answer(const ShelfQuery& query) {
 
   answer.callNumber = result.callNumber;
   answer.basis = sl::BasisName(result.basis);
+  if (!trouble.empty()) {
+    answer.message = trouble;
+  } else if (query.source.empty()) {
+    answer.message = "No shelf list is open: this is the table's number alone.";
+  } else {
+    answer.message = BasisText(result.basis);
+    for (const std::string& note : result.notes) answer.message += " " + note;
+  }
+  if (shelf == &none) return answer;  // nothing of the library's to show
+
   const std::string headingKey = sl::MatchKey(query.heading);
   const std::string tableCutter = Bare(query.tableCutter);
   auto row = [&](const sl::ShelfEntry& e) {
@@ -176,16 +185,6 @@ ShelfAnswer ShelfAnswerer::Answer(const ShelfQuery& query) {
   for (const sl::ShelfEntry& e : around.before) answer.rows.push_back(row(e));
   answer.rows.push_back({ShelfRow::Mark::kProposal, result.callNumber, query.heading, query.title});
   for (const sl::ShelfEntry& e : around.after) answer.rows.push_back(row(e));
-
-  if (!trouble.empty()) {
-    answer.message = trouble;
-  } else if (query.source.empty()) {
-    answer.message = "No shelf list is open: this is the table's number alone.";
-  } else {
-    answer.message = BasisText(result.basis);
-    for (const std::string& note : result.notes) answer.message += " " + note;
-  }
-  if (shelf == &none) answer.rows.clear();  // nothing of the library's to show
   return answer;
 }
 

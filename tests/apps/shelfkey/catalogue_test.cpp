@@ -4,10 +4,6 @@
 // answer is one message and status 69, once its time limit has passed.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <memory>
 #include <string>
 #include <vector>
