@@ -120,9 +120,9 @@ TEST(FitLc, EveryRule) {
            {Scheme::kLc, "PS3500", "Aab, Zed", "", "", ".A2"}, "PS3500.A25", Basis::kFitted, "PS3500.A2",
            "PS3500.A3", ""},
           {"no room without an ending in 1: said so",
-           {{"PS3500.S2999999", "Saa", ""}, {"PS3500.S29999992", "Sac", ""}},
-           {Scheme::kLc, "PS3500", "Sab", "", "", ".S2"}, "PS3500.S29999991", Basis::kFitted, "PS3500.S2999999",
-           "PS3500.S29999992", "does not end in 1"},
+           {{"PS3500.S2999", "Saa", ""}, {"PS3500.S29992", "Sac", ""}},
+           {Scheme::kLc, "PS3500", "Sab", "", "", ".S2"}, "PS3500.S29991", Basis::kFitted, "PS3500.S2999",
+           "PS3500.S29992", "does not end in 1"},
       },
       Scheme::kLc);
 }
@@ -209,7 +209,8 @@ TEST(FitDigits, TheShortestBetweenEndingIn5WhereItCan) {
 }
 
 // A class grown from nothing, one heading after another: every number
-// distinct, and the shelf in heading order.
+// distinct, and the shelf in heading order. Where only a Cutter longer than
+// a cataloguer writes would fit, there is no room, and that is said.
 TEST(FitLc, AClassGrownFromNothingStaysInOrder) {
   const char* surnames[] = {"Smith",   "Sadron", "Schreiber", "Schmidt", "Sanders", "Saddler", "Sadowski", "Sabin",
                             "Sachs",   "Sacks",  "Sadat",     "Sadd",    "Sade",    "Sader",   "Sadie",    "Sadler",
@@ -217,7 +218,7 @@ TEST(FitLc, AClassGrownFromNothingStaysInOrder) {
                             "Quinn",   "Quade",  "Queen",     "Qiao",    "Ibsen",   "Ingram",  "IBM",      "Campbell",
                             "Cameron", "Camp",   "Camus",     "Canby",   "Capek",   "Carr",    "Carey",    "Cass"};
   MemoryShelfList shelf;
-  int n = 0;
+  int n = 0, noRoom = 0;
   for (const char* surname : surnames) {
     for (const char* given : {"Ann", "Bo", "Cy"}) {
       FitRequest request;
@@ -228,10 +229,16 @@ TEST(FitLc, AClassGrownFromNothingStaysInOrder) {
       request.tableCutter = lc::Cutter(lc::FilingForm(request.heading.c_str()));
       FitResult result;
       const cutter::Status fitted = Fit(shelf, request, result);
-      ASSERT_TRUE(fitted.ok()) << request.heading << ": " << fitted.message();
+      if (!fitted.ok()) {
+        EXPECT_NE(fitted.message().find("no room under S between"), std::string::npos) << fitted.message();
+        ++noRoom;
+        continue;
+      }
+      EXPECT_LE(result.cutter.size(), 7u) << result.callNumber;  // ".S" and at most five digits
       shelf.Add(EntryOf(request, result));
     }
   }
+  EXPECT_LT(noRoom, 15);  // 72 headings crowd under Sa: a few find no room in five digits
   std::set<std::string> numbers;
   std::string previous;
   for (const auto& [key, entry] : shelf.Entries()) {
@@ -240,7 +247,7 @@ TEST(FitLc, AClassGrownFromNothingStaysInOrder) {
     previous = entry.headingKey;
     EXPECT_NE(entry.cutter.back(), '0') << entry.callNumber;
   }
-  EXPECT_EQ(numbers.size(), std::size(surnames) * 3);
+  EXPECT_EQ(numbers.size() + static_cast<std::size_t>(noRoom), std::size(surnames) * 3);
 }
 
 }  // namespace

@@ -1,39 +1,31 @@
 #include "shelflist/fit.h"
 
 #include <algorithm>
-#include <iterator>
+#include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 #include "callnumber/fit.h"
+#include "callnumber/rules.h"
+#include "shelfkey/lc_cutter.h"
 
 namespace shelfkey::shelflist {
 namespace {
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+using callnumber::Mark;
+using callnumber::SplitMark;
 
-// A Cutter or author mark in its parts: letters, digits, and what follows
-// (a work mark). A full stop before it is no part of it.
-struct Mark {
-  std::string letters, digits, rest;
-  std::string Text() const { return letters + digits + rest; }
-  std::string Capitals() const {
-    std::string out;
-    for (char c : letters) out += Upper(c);
-    return out;
-  }
-};
+// The longest digit string that fitting writes after a Cutter's letter (a
+// table's own longer number excepted): where only a longer one fits, there
+// is no room.
+constexpr std::size_t kMaxFittedDigits = 5;
 
-Mark Split(std::string_view text) {
-  Mark m;
-  std::size_t at = !text.empty() && text[0] == '.' ? 1 : 0;
-  while (at < text.size() && IsLetter(text[at])) m.letters += text[at++];
-  while (at < text.size() && IsDigit(text[at])) m.digits += text[at++];
-  m.rest = text.substr(at);
-  return m;
-}
+// The digits that separate works in P-PZ40 under an author's number: titles
+// from A61 to Z458, clear of collected works and translations (A1-A6) and of
+// letters, autobiography and criticism (Z459 on).
+constexpr char kFirstTitleUnderA[] = "6";     // above A6
+constexpr char kPastTitlesUnderZ[] = "459";  // below Z459
 
 // The lower-case letters at the start of a work mark (p of p3).
 std::string WorkLetters(std::string_view rest) {
@@ -45,33 +37,35 @@ std::string WorkLetters(std::string_view rest) {
   return out;
 }
 
-// The title's letters in small letters, as work marks are made of them.
-std::string TitleLetters(std::string_view titleKey) {
-  std::string out;
-  for (char c : titleKey) {
-    if (c >= 'A' && c <= 'Z') out += static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
+Neighbour NeighbourOf(const ShelfEntry& e) { return {e.callNumber, e.heading, e.title}; }
+
+std::string Described(const std::optional<ShelfEntry>& e, const char* none) {
+  if (!e) return none;
+  return e->heading.empty() ? e->callNumber : e->callNumber + " (" + e->heading + ")";
 }
 
-Neighbour NeighbourOf(const ShelfEntry& e) { return {e.callNumber, e.heading, e.title}; }
+// How a Cutter is made where the heading's place is: by the heading, or by
+// the title (works under an author's number).
+enum class By { kHeading, kTitle };
 
 class Fitter {
  public:
   Fitter(ShelfList& shelf, const FitRequest& request, FitResult& out) : shelf_(shelf), r_(request), out_(out) {}
 
   cutter::Status Run() {
-    if (cutter::Status s = ClassRange(r_.classText, r_.scheme, range_, out_.classPart); !s.ok()) return s;
-    headingKey_ = MatchKey(r_.heading);
-    if (headingKey_.empty()) return cutter::Status::InvalidArgument("the heading has no letter or digit to file under");
-    titleKey_ = MatchKey(r_.title);
-    table_ = Split(r_.tableCutter);
-    if (table_.letters.empty()) {
-      return cutter::Status::InvalidArgument("'" + r_.tableCutter + "' is no Cutter number");
+    if (!r_.date.empty() && !callnumber::IsYear(r_.date)) {
+      return cutter::Status::InvalidArgument("'" + r_.date + "' is no year (four digits, as 1998)");
     }
-    AuthorWorks author;
-    if (cutter::Status s = Gather(author); !s.ok()) return s;
-    cutter::Status fitted = author.first ? Author(author) : Place();
+    callnumber::CallNumber cls;
+    if (cutter::Status s = callnumber::ParseClass(r_.classText, r_.scheme, cls); !s.ok()) return s;
+    SetClass(cls);
+    headingKey_ = callnumber::FilingForm(r_.heading);
+    if (headingKey_.empty()) return cutter::Status::InvalidArgument("the heading has no letter or digit to file under");
+    titleKey_ = callnumber::TitleFilingForm(r_.title, r_.titleWithArticle);
+    table_ = SplitMark(r_.tableCutter);
+    if (table_.letters.empty()) return cutter::Status::InvalidArgument("'" + r_.tableCutter + "' is no Cutter number");
+    table_.rest.clear();
+    cutter::Status fitted = Choose();
     if (!fitted.ok()) return fitted;
     return Neighbours();
   }
@@ -79,10 +73,42 @@ class Fitter {
  private:
   bool Lc() const { return r_.scheme == callnumber::Scheme::kLc; }
 
+  void SetClass(const callnumber::CallNumber& cls) {
+    cls_ = cls;
+    ClassRange(cls_, range_, out_.classPart);
+    marks_.clear();
+  }
+
+  // Which practice the class and the shelf call for.
+  cutter::Status Choose() {
+    const std::string letters = Lc() ? callnumber::LiteratureLetters(cls_) : std::string();
+    if (!letters.empty()) {
+      // A class number for the authors of one letter: the author's number,
+      // or under it, the work's title.
+      return cls_.elements.empty() ? AuthorNumber(letters) : UnderAuthorNumber();
+    }
+    return ByHeading();
+  }
+
+  // The Cutter right after the class of an entry's call number, read
+  // relative to the class as it now stands; none for an entry that has none
+  // there.
+  const std::optional<Mark>& Relative(const ShelfEntry& e) {
+    auto at = marks_.find(e.sortKey);
+    if (at != marks_.end()) return at->second;
+    std::optional<Mark> mark;
+    callnumber::CallNumber number;
+    if (callnumber::Parse(e.callNumber, r_.scheme, number).ok()) {
+      if (auto i = callnumber::CutterAfterClass(number, cls_)) mark = SplitMark(number.elements[*i].text);
+    }
+    return marks_.emplace(e.sortKey, std::move(mark)).first->second;
+  }
+
   // The call number of a mark (and date) in the class; false when it cannot
-  // be read (a date that is no year, say).
-  bool Compose(const std::string& mark, const std::string& date, std::string& callNumber, std::string& key) {
-    std::string text = out_.classPart + " " + mark;
+  // be read.
+  bool Compose(const std::string& mark, const std::string& date, std::string& callNumber, std::string& key) const {
+    std::string text = out_.classPart;
+    if (!mark.empty()) text += " " + mark;
     if (!date.empty()) text += " " + date;
     callnumber::CallNumber number;
     if (!callnumber::Parse(text, r_.scheme, number).ok()) return false;
@@ -98,158 +124,254 @@ class Fitter {
     return cutter::Status::Ok();
   }
 
+  // Whether another call number has this mark (with any date or volume).
+  cutter::Status Held(const std::string& key, bool& held) {
+    std::optional<ShelfEntry> holder;
+    if (cutter::Status s = shelf_.AtOrAfter(key, range_, holder); !s.ok()) return s;
+    held = holder && holder->sortKey < key + "\"";
+    return cutter::Status::Ok();
+  }
+
   // The proposal: the mark and the date (the request's, unless given), with its basis.
   cutter::Status Propose(const std::string& mark, Basis basis, std::optional<std::string> date = std::nullopt) {
     std::string callNumber, key;
     const std::string& year = date ? *date : r_.date;
     if (!Compose(mark, year, callNumber, key)) {
-      return cutter::Status::InvalidArgument("'" + out_.classPart + " " + mark + " " + year +
-                                             "' is no call number: is the date a year?");
+      return cutter::Status::InvalidArgument("'" + out_.classPart + " " + mark + " " + year + "' is no call number");
     }
-    out_.cutter = (Lc() && mark[0] != '.' && !HasTopicalCutter() ? "." : "") + mark;
+    out_.cutter = (Lc() && !mark.empty() && mark[0] != '.' && cls_.elements.empty() ? "." : "") + mark;
     out_.callNumber = callNumber;
     out_.basis = basis;
     key_ = key;
     return cutter::Status::Ok();
   }
 
-  bool HasTopicalCutter() const {
-    callnumber::CallNumber cls;
-    return callnumber::Parse(out_.classPart, r_.scheme, cls).ok() && cls.FirstCutter().has_value();
-  }
-
-  // What the fitting needs of the author's works in the class, gathered in
-  // one look at each (an author may have thousands): in shelf order, the
-  // first and the last, the first whose title files at or after this one,
-  // the same work's first, and the Dewey work marks in use.
-  struct AuthorWorks {
-    std::optional<ShelfEntry> first, last, atOrAfterTitle, sameWork;
-    std::set<std::string> workLetters;
-  };
-  // Two looks: the keys of the works wanted, then those works copied (a
-  // copy of each work as it is seen would cost more than the look itself).
-  cutter::Status Gather(AuthorWorks& works) {
-    std::optional<std::string> first, last, atOrAfterTitle, sameWork;
-    auto earlier = [](const std::string& key, const std::optional<std::string>& than) { return !than || key < *than; };
-    const bool wantSame = !titleKey_.empty();
-    cutter::Status looked = shelf_.ForHeading(headingKey_, range_, [&](const ShelfEntry& e) {
-      // Only a Cutter with digits places an author (a location such as ROBA does not).
-      if (!HasDigits(e.cutter)) return;
-      if (earlier(e.sortKey, first)) first = e.sortKey;
-      if (!last || !(e.sortKey < *last)) last = e.sortKey;
-      if (!(e.titleKey < titleKey_) && earlier(e.sortKey, atOrAfterTitle)) atOrAfterTitle = e.sortKey;
-      if (wantSame && e.titleKey == titleKey_ && earlier(e.sortKey, sameWork)) sameWork = e.sortKey;
-      if (!Lc()) works.workLetters.insert(WorkLetters(Split(e.cutter).rest));
-    });
-    if (!looked.ok() || !first) return looked;
-    return shelf_.ForHeading(headingKey_, range_, [&](const ShelfEntry& e) {
-      if (!HasDigits(e.cutter)) return;
-      if (!works.first && e.sortKey == *first) works.first = e;
-      if (e.sortKey == *last) works.last = e;
-      if (atOrAfterTitle && !works.atOrAfterTitle && e.sortKey == *atOrAfterTitle && !(e.titleKey < titleKey_)) {
-        works.atOrAfterTitle = e;
-      }
-      if (sameWork && !works.sameWork && e.sortKey == *sameWork && e.titleKey == titleKey_) works.sameWork = e;
-    });
-  }
-
-  static bool HasDigits(std::string_view cutter) {
-    return std::any_of(cutter.begin(), cutter.end(), [](char c) { return c >= '0' && c <= '9'; });
-  }
-
-  // The author is on the shelf in this class: the same work again, or a
-  // work of its own next to the author's others.
-  cutter::Status Author(const AuthorWorks& author) {
-    if (author.sameWork) return Edition(*author.sameWork);
-    return Lc() ? LcAuthor(author) : DeweyAuthor(author);
-  }
-
-  // The same work: its Cutter again, with the date; where that is taken, a
+  // The mark with the request's date, or where that date is taken, with a
   // work letter (1982b, 1982c; a corporate body's start at 1982a).
-  cutter::Status Edition(const ShelfEntry& work) {
-    const std::string mark = Split(work.cutter).Text();
-    if (r_.date.empty()) {
-      if (cutter::Status s = Propose(mark, Basis::kEdition); !s.ok()) return s;
-      out_.notes.push_back("the same work stands on the shelf as " + work.callNumber +
-                           ": give the date to tell the editions apart");
-      return cutter::Status::Ok();
-    }
+  cutter::Status WithDate(const std::string& mark, Basis basis, const std::string& holder) {
+    if (r_.date.empty()) return Propose(mark, basis);
     for (int letter = -1; letter < 26; ++letter) {
+      if (letter == 25 && !r_.corporate) break;
       std::string date = r_.date;
       if (letter >= 0) date += static_cast<char>('a' + letter + (r_.corporate ? 0 : 1));
-      if (letter == 25 && !r_.corporate) break;
       std::string callNumber, key;
-      if (!Compose(mark, date, callNumber, key)) {
-        return cutter::Status::InvalidArgument("'" + r_.date + "' is no year");
-      }
+      if (!Compose(mark, date, callNumber, key)) return cutter::Status::InvalidArgument("'" + r_.date + "' is no year");
       bool taken = false;
       if (cutter::Status s = Taken(key, taken); !s.ok()) return s;
-      if (!taken) return Propose(mark, Basis::kEdition, date);  // the work letter goes with the date
+      if (!taken) return Propose(mark, basis, date);
     }
-    return cutter::Status::InvalidArgument("every work letter of " + r_.date + " is taken under " + work.callNumber);
+    return cutter::Status::InvalidArgument("every work letter of " + r_.date + " is taken under " + holder);
+  }
+
+  // The heading's works in the class, each with its Cutter after the class.
+  struct Work {
+    ShelfEntry entry;
+    Mark mark;
+  };
+  cutter::Status Works(std::vector<Work>& works) {
+    works.clear();
+    std::vector<ShelfEntry> seen;
+    if (cutter::Status s = shelf_.ForHeading(headingKey_, range_, [&](const ShelfEntry& e) { seen.push_back(e); });
+        !s.ok()) {
+      return s;
+    }
+    for (ShelfEntry& e : seen) {
+      if (const std::optional<Mark>& m = Relative(e)) works.push_back({std::move(e), *m});
+    }
+    std::sort(works.begin(), works.end(), [](const Work& a, const Work& b) { return a.entry.sortKey < b.entry.sortKey; });
+    return cutter::Status::Ok();
+  }
+
+  // The same work again: its call number up to its last Cutter (a topical
+  // Cutter it stands under included), with the date.
+  cutter::Status Edition(const ShelfEntry& work) {
+    callnumber::CallNumber number;
+    if (!callnumber::Parse(work.callNumber, r_.scheme, number).ok()) {
+      return cutter::Status::InvalidArgument("'" + work.callNumber + "' is no call number");
+    }
+    std::size_t last = number.elements.size();
+    for (std::size_t i = 0; i < number.elements.size(); ++i) {
+      if (number.elements[i].kind == callnumber::Element::Kind::kCutter) last = i;
+    }
+    if (last == number.elements.size()) return cutter::Status::InvalidArgument("'" + work.callNumber + "' has no Cutter");
+    const std::string mark = number.elements[last].text;
+    number.elements.resize(last);
+    SetClass(number);
+    if (cutter::Status s = WithDate(mark, Basis::kEdition, work.callNumber); !s.ok()) return s;
+    if (r_.date.empty()) {
+      out_.notes.push_back("the same work stands on the shelf as " + work.callNumber +
+                           ": give the date to tell the editions apart");
+    }
+    return cutter::Status::Ok();
+  }
+
+  const Work* SameWork(const std::vector<Work>& works) const {
+    if (titleKey_.empty()) return nullptr;
+    for (const Work& w : works) {
+      if (w.entry.titleKey == titleKey_) return &w;
+    }
+    return nullptr;
+  }
+
+  // Outside the author ranges: the author's own practice on the shelf.
+  cutter::Status ByHeading() {
+    std::vector<Work> works;
+    if (cutter::Status s = Works(works); !s.ok()) return s;
+    if (const Work* same = SameWork(works)) return Edition(same->entry);
+    if (TitlesHere(works)) return ByTitle();
+    // The author's Cutters: in LC those under the heading's own letter (not
+    // a topical Cutter that a work stands under in a longer class).
+    std::vector<Work> own;
+    for (Work& w : works) {
+      if (!Lc() || w.mark.Capitals() == table_.Capitals()) own.push_back(std::move(w));
+    }
+    if (own.empty()) return Place(By::kHeading);
+    // Two works or more that share one Cutter: the author's works differ by date.
+    std::map<std::string, std::set<std::string>> titlesOf;
+    for (const Work& w : own) titlesOf[w.mark.Bare()].insert(w.entry.titleKey);
+    for (const Work& w : own) {
+      if (Lc() && titlesOf[w.mark.Bare()].size() >= 2) {
+        return WithDate(w.mark.letters + w.mark.digits, Basis::kAuthor, w.entry.callNumber);
+      }
+    }
+    return Lc() ? LcAuthor(own) : DeweyAuthor(own);
+  }
+
+  // Whether the author's works here are Cuttered by their titles (in
+  // literature, an author with a class number of their own: PR4034 .P7).
+  bool TitlesHere(const std::vector<Work>& works) const {
+    if (!Lc() || cls_.classLetters[0] != 'P' || titleKey_.empty()) return false;
+    int byTitle = 0, byHeading = 0;
+    for (const Work& w : works) {
+      const std::string letters = w.mark.Capitals();
+      if (letters.size() != 1 || w.entry.titleKey.empty()) continue;
+      const bool title = letters[0] == w.entry.titleKey[0], heading = letters[0] == headingKey_[0];
+      if (title && !heading) ++byTitle;
+      if (heading && !title) ++byHeading;
+    }
+    return byTitle > byHeading;
+  }
+
+  // A class number for the authors of one letter (PS3537, S): the author's
+  // number from the shelf, else one made from the letters after the initial,
+  // among the other authors'.
+  cutter::Status AuthorNumber(const std::string& letters) {
+    if (letters.find(headingKey_[0]) == std::string::npos) {
+      out_.notes.push_back(out_.classPart + " holds the authors under " + letters.substr(0, 1) +
+                           ": this heading is Cuttered as any other");
+      return ByHeading();
+    }
+    std::vector<Work> works;
+    if (cutter::Status s = Works(works); !s.ok()) return s;
+    std::map<std::string, std::pair<int, const Work*>> numbers;  // the author's numbers, how often
+    const Work* number = nullptr;
+    for (const Work& w : works) {
+      auto& [count, first] = numbers[w.mark.Bare()];
+      if (++count == 1) first = &w;
+      if (number == nullptr || count > numbers[number->mark.Bare()].first) number = first;
+    }
+    if (number != nullptr) return UnderNumber(number->mark.letters + number->mark.digits, Basis::kAuthor);
+    // A new author: the table's number of the name after its initial.
+    std::size_t after = 1;
+    while (after < headingKey_.size() && headingKey_[after] == ' ') ++after;
+    const std::string rest = headingKey_.substr(after);
+    if (rest.empty()) return ByHeading();
+    const Mark table = SplitMark(lc::Cutter(rest));
+    Mark placed;
+    Basis basis = Basis::kTable;
+    if (cutter::Status s = PlaceMark(By::kHeading, table, {table.digits}, placed, basis); !s.ok()) return s;
+    return UnderNumber(placed.letters + placed.digits, basis);
+  }
+
+  // The author's number as the class, and the work under it by its title.
+  cutter::Status UnderNumber(const std::string& mark, Basis basis) {
+    callnumber::CallNumber number;
+    if (!callnumber::Parse(out_.classPart + "." + mark, r_.scheme, number).ok()) {
+      return cutter::Status::InvalidArgument("'" + mark + "' is no Cutter number");
+    }
+    SetClass(number);
+    if (titleKey_.empty()) {
+      out_.notes.push_back("give the title to Cutter the work under the author's number " + out_.classPart);
+      return Propose("", basis);
+    }
+    if (cutter::Status s = UnderAuthorNumber(); !s.ok()) return s;
+    if (basis != Basis::kTable && out_.basis == Basis::kTable) out_.basis = basis;
+    return cutter::Status::Ok();
+  }
+
+  // Under an author's number: the same work's again, else a title Cutter.
+  cutter::Status UnderAuthorNumber() {
+    std::vector<Work> works;
+    if (cutter::Status s = Works(works); !s.ok()) return s;
+    if (const Work* same = SameWork(works)) return Edition(same->entry);
+    if (titleKey_.empty()) {
+      out_.notes.push_back("give the title to Cutter the work under the author's number " + out_.classPart);
+      return Propose("", Basis::kTable);
+    }
+    return ByTitle();
+  }
+
+  // A title Cutter: the table's number of the title, as short as keeps the
+  // titles in order (Cannery row C3), else fitted between them.
+  cutter::Status ByTitle() {
+    const Mark table = SplitMark(lc::Cutter(titleKey_));
+    if (table.letters.empty()) return Place(By::kHeading);
+    std::vector<std::string> candidates;
+    for (std::size_t n = 1; n <= table.digits.size(); ++n) candidates.push_back(table.digits.substr(0, n));
+    Mark placed;
+    Basis basis = Basis::kTable;
+    if (cutter::Status s = PlaceMark(By::kTitle, table, candidates, placed, basis); !s.ok()) return s;
+    out_.notes.push_back("the works under " + out_.classPart + " are Cuttered by their titles");
+    return Propose(placed.letters + placed.digits, basis);
   }
 
   // LC: a Cutter between the author's works that the title files between,
   // extending theirs (C468, C4685).
-  cutter::Status LcAuthor(const AuthorWorks& author) {
+  cutter::Status LcAuthor(const std::vector<Work>& own) {
     // The author's works stand in title order: this one goes before the
     // first whose title files at or after its own, after the one before that.
-    const bool first = author.atOrAfterTitle && author.atOrAfterTitle->sortKey == author.first->sortKey;
-    const bool last = !author.atOrAfterTitle;
-    std::optional<ShelfEntry> before;  // the author's work before the place
-    if (last) {
-      before = author.last;
-    } else if (!first) {
-      const std::string& bound = author.atOrAfterTitle->sortKey;
-      std::optional<std::string> key;
-      if (cutter::Status s = shelf_.ForHeading(headingKey_, range_, [&](const ShelfEntry& e) {
-            if (HasDigits(e.cutter) && e.sortKey < bound && (!key || !(e.sortKey < *key))) key = e.sortKey;
-          });
-          !s.ok()) {
-        return s;
-      }
-      if (cutter::Status s = shelf_.ForHeading(headingKey_, range_, [&](const ShelfEntry& e) {
-            if (!before && key && e.sortKey == *key && HasDigits(e.cutter)) before = e;
-          });
-          !s.ok()) {
-        return s;
-      }
-    }
+    std::size_t at = 0;
+    while (at < own.size() && own[at].entry.titleKey < titleKey_) ++at;
+    const bool first = at == 0, last = at == own.size();
+    const Work* before = first ? nullptr : &own[at - 1];
     // The entries on the shelf on either side of that place: past the
     // author's work before it (or before the author's first), whatever
     // stands there, passing over the same Cutter's other call numbers.
-    auto cutterOf = [](const ShelfEntry& e) {
-      const Mark m = Split(e.cutter);
-      return m.Capitals() + m.digits;
+    auto bare = [&](const ShelfEntry& e) {
+      const std::optional<Mark>& m = Relative(e);
+      return m ? m->Bare() : std::string();
     };
     std::optional<ShelfEntry> lower, upper;
     constexpr int kMaxSteps = 200;
     int steps = 0;
-    if (before) {
-      lower = before;
-      const std::string same = cutterOf(*lower);
+    if (before != nullptr) {
+      lower = before->entry;
+      const std::string same = before->mark.Bare();
       upper = lower;
       do {
-        const std::string past = upper->sortKey + '\x01';  // not a reference into what the call sets
+        const std::string past = upper->sortKey + '\x01';
         if (cutter::Status s = shelf_.AtOrAfter(past, range_, upper); !s.ok()) return s;
-      } while (upper && cutterOf(*upper) == same && ++steps < kMaxSteps);
+      } while (upper && bare(*upper) == same && ++steps < kMaxSteps);
     } else {
-      upper = author.first;
-      const std::string same = cutterOf(*upper);
+      upper = own.front().entry;
+      const std::string same = own.front().mark.Bare();
       lower = upper;
       do {
-        const std::string at = lower->sortKey;
-        if (cutter::Status s = shelf_.Before(at, range_, lower); !s.ok()) return s;
-      } while (lower && cutterOf(*lower) == same && ++steps < kMaxSteps);
+        const std::string from = lower->sortKey;
+        if (cutter::Status s = shelf_.Before(from, range_, lower); !s.ok()) return s;
+      } while (lower && bare(*lower) == same && ++steps < kMaxSteps);
     }
     // Next to the author's Cutter: past the author's first or last work, no
     // further than the next Cutter of its length (C468: after it below C469,
     // before it above C467); between two of the author's works, anywhere
     // between them.
-    const Mark base = Split((before ? *before : *author.first).cutter);
-    return FitBetween(base, lower, upper, Basis::kAuthor, "",
-                      last ? std::optional<std::string>(Step(base.digits, +1)) : std::nullopt,
-                      first ? std::optional<std::string>(Step(base.digits, -1)) : std::nullopt);
+    const Mark& base = before != nullptr ? before->mark : own.front().mark;
+    Bounds bounds;
+    if (last) bounds.atMost = Step(base.digits, +1);
+    if (first) bounds.atLeast = Step(base.digits, -1);
+    Mark fitted;
+    if (cutter::Status s = FitBetween(base, lower, upper, bounds, fitted); !s.ok()) return s;
+    return Propose(fitted.letters + fitted.digits, Basis::kAuthor);
   }
 
   // The digits one step up or down in their last place (468: 469, 467).
@@ -267,13 +389,15 @@ class Fitter {
 
   // Dewey: the author's mark with a work mark of this title's own, grown by
   // letters past the marks of the author's other titles.
-  cutter::Status DeweyAuthor(const AuthorWorks& author) {
-    const Mark base = Split(author.first->cutter);
-    const std::string letters = TitleLetters(titleKey_);
+  cutter::Status DeweyAuthor(const std::vector<Work>& own) {
+    const Mark& base = own.front().mark;
+    std::set<std::string> used;
+    for (const Work& w : own) used.insert(WorkLetters(w.mark.rest));
+    const std::string letters = callnumber::WorkMarkLetters(titleKey_);
     std::string mark;
     for (std::size_t n = 1; n <= letters.size() && mark.empty(); ++n) {
       const std::string work = letters.substr(0, n);
-      if (!author.workLetters.contains(work)) mark = base.letters + base.digits + work;
+      if (!used.contains(work)) mark = base.letters + base.digits + work;
     }
     if (mark.empty()) {
       mark = base.letters + base.digits + letters;
@@ -284,54 +408,93 @@ class Fitter {
 
   // A heading not yet in the class: the table's number where it files
   // between the neighbours that the heading files between, else fitted.
-  cutter::Status Place() {
-    Mark mark = table_;
-    mark.rest.clear();
+  cutter::Status Place(By by) {
+    Mark placed;
+    Basis basis = Basis::kTable;
+    if (cutter::Status s = PlaceMark(by, table_, {table_.digits}, placed, basis); !s.ok()) return s;
+    // The work mark of a Dewey call number follows the author mark.
+    const std::string work = Lc() ? std::string() : callnumber::WorkMarkLetters(titleKey_).substr(0, 1);
+    return Propose(placed.letters + placed.digits + work, basis);
+  }
+
+  const std::string& KeyOf(const ShelfEntry& e, By by) const { return by == By::kTitle ? e.titleKey : e.headingKey; }
+  const std::string& OurKey(By by) const { return by == By::kTitle ? titleKey_ : headingKey_; }
+
+  // Where a mark goes among the Cutters of the class: the first of the
+  // candidates (its digits, shortest first) that files between the entries
+  // that the heading (or title) files between and that nobody holds; else
+  // the shortest digits between those entries.
+  cutter::Status PlaceMark(By by, const Mark& table, const std::vector<std::string>& candidates, Mark& placed,
+                           Basis& basis) {
+    const std::string letters = table.Capitals();
+    Bounds bounds = Reserved(by, letters);
     std::string callNumber, key;
-    if (!Compose(mark.Text(), "", callNumber, key)) {
-      return cutter::Status::InvalidArgument("'" + r_.tableCutter + "' is no Cutter number");
+    if (!Compose(table.letters + table.digits, "", callNumber, key)) {
+      return cutter::Status::InvalidArgument("'" + table.Text() + "' is no Cutter number");
     }
     std::optional<ShelfEntry> before, after;
     if (cutter::Status s = shelf_.Before(key, range_, before); !s.ok()) return s;
     if (cutter::Status s = shelf_.AtOrAfter(key, range_, after); !s.ok()) return s;
-    // The neighbours by heading: where the heading files among the numbers
-    // under its letters that stand on the shelf, whatever the table says.
-    const std::string letters = mark.Capitals();
-    auto sameLetters = [&](const ShelfEntry& e) { return Split(e.cutter).Capitals() == letters; };
+    // The neighbours by heading: where the heading files among the Cutters
+    // under its initial that stand on the shelf, whatever the table says.
+    auto sameInitial = [&](const ShelfEntry& e) {
+      const std::optional<Mark>& m = Relative(e);
+      return m && !m->letters.empty() && m->Capitals()[0] == letters[0];
+    };
+    const std::string& ours = OurKey(by);
     int steps = 0;
     constexpr int kMaxSteps = 200;
-    while (before && sameLetters(*before) && before->headingKey > headingKey_ && steps++ < kMaxSteps) {
+    while (before && sameInitial(*before) && KeyOf(*before, by) > ours && steps++ < kMaxSteps) {
       after = before;
       if (cutter::Status s = shelf_.Before(before->sortKey, range_, before); !s.ok()) return s;
     }
-    while (after && sameLetters(*after) && after->headingKey < headingKey_ && steps++ < kMaxSteps) {
+    while (after && sameInitial(*after) && KeyOf(*after, by) < ours && steps++ < kMaxSteps) {
       before = after;
       if (cutter::Status s = shelf_.AtOrAfter(after->sortKey + '\x01', range_, after); !s.ok()) return s;
     }
-    if (cutter::Status s = SayDisorder(before, after, steps >= kMaxSteps); !s.ok()) return s;
-    // The work mark of a Dewey call number follows the author mark.
-    const std::string work = Lc() ? std::string() : TitleLetters(titleKey_).substr(0, 1);
-    // Held: another heading's call numbers have this Cutter or author mark.
-    std::optional<ShelfEntry> holder;
-    if (cutter::Status s = shelf_.AtOrAfter(key, range_, holder); !s.ok()) return s;
-    const bool held = holder && holder->sortKey < key + "\"";
-    if (!held && (!before || before->sortKey < key) && (!after || key < after->sortKey)) {
-      return Propose(mark.Text() + work, Basis::kTable);
+    if (cutter::Status s = SayDisorder(before, after, by, steps >= kMaxSteps); !s.ok()) return s;
+    for (const std::string& digits : candidates) {
+      if (!Within(digits, bounds) || digits.back() == '0') continue;
+      if (!Compose(table.letters + digits, "", callNumber, key)) continue;
+      bool held = false;
+      if (cutter::Status s = Held(key, held); !s.ok()) return s;
+      if (!held && (!before || before->sortKey < key) && (!after || key < after->sortKey)) {
+        placed = Mark{table.letters, digits, ""};
+        basis = Basis::kTable;
+        return cutter::Status::Ok();
+      }
     }
-    cutter::Status fitted = FitBetween(mark, before, after, Basis::kFitted, work);
-    if (fitted.ok() || steps == 0) return fitted;
+    basis = Basis::kFitted;
+    cutter::Status fitted = FitBetween(table, before, after, bounds, placed);
+    if (fitted.ok() || !disorder_) return fitted;
     // Where the heading files, the shelf holds other letters (it is out of
     // order there): fit where the table's number stands instead.
+    if (!Compose(table.letters + table.digits, "", callNumber, key)) return fitted;
     if (cutter::Status s = shelf_.Before(key, range_, before); !s.ok()) return s;
     if (cutter::Status s = shelf_.AtOrAfter(key, range_, after); !s.ok()) return s;
     out_.notes.push_back("where the heading files, the shelf holds no room under " + letters +
                          ": fitted where the table's number stands");
-    return FitBetween(mark, before, after, Basis::kFitted, work);
+    return FitBetween(table, before, after, bounds, placed);
   }
 
-  // Says so where the shelf around the place is out of heading order: the
-  // place is taken from what stands there all the same.
-  cutter::Status SayDisorder(const std::optional<ShelfEntry>& before, const std::optional<ShelfEntry>& after,
+  // Digit bounds that a fitted Cutter keeps within (both exclusive).
+  struct Bounds {
+    std::optional<std::string> atLeast, atMost;
+  };
+  // Title Cutters under an author's number keep clear of the reserved ranges.
+  Bounds Reserved(By by, const std::string& letters) const {
+    Bounds b;
+    if (by == By::kTitle && letters == "A") b.atLeast = kFirstTitleUnderA;
+    if (by == By::kTitle && letters == "Z") b.atMost = kPastTitlesUnderZ;
+    return b;
+  }
+  static bool Within(const std::string& digits, const Bounds& b) {
+    return callnumber::DigitsBetween(digits, b.atLeast.value_or(""), b.atMost.value_or(""));
+  }
+
+  // Says so where the shelf around the place is out of order: the place is
+  // taken from what stands there all the same.
+  cutter::Status SayDisorder(const std::optional<ShelfEntry>& before, const std::optional<ShelfEntry>& after, By by,
                              bool wandered) {
     std::vector<ShelfEntry> window;
     std::optional<ShelfEntry> outer;
@@ -346,10 +509,14 @@ class Fitter {
       if (outer) window.push_back(*outer);
     }
     for (std::size_t i = 0; i + 1 < window.size(); ++i) {
-      if (wandered || window[i].headingKey > window[i + 1].headingKey) {
-        out_.notes.push_back("the shelf is out of heading order here: " + window[i].callNumber + " (" +
-                             window[i].heading + ") stands before " + window[i + 1].callNumber + " (" +
-                             window[i + 1].heading + "); fitted against what stands on the shelf");
+      if (wandered || KeyOf(window[i], by) > KeyOf(window[i + 1], by)) {
+        disorder_ = true;
+        const bool title = by == By::kTitle;
+        out_.notes.push_back(std::string("the shelf is out of ") + (title ? "title" : "heading") +
+                             " order here: " + window[i].callNumber + " (" +
+                             (title ? window[i].title : window[i].heading) + ") stands before " +
+                             window[i + 1].callNumber + " (" + (title ? window[i + 1].title : window[i + 1].heading) +
+                             "); fitted against what stands on the shelf");
         break;
       }
     }
@@ -357,58 +524,75 @@ class Fitter {
   }
 
   // The shortest digits under the mark's letters between two entries (and
-  // within the digit bounds given).
+  // within the bounds given). Where both neighbours stand under shorter
+  // letters that begin the mark's (a Dewey shelf of S55 and S551 for a table's
+  // Sm5451), the mark takes theirs.
   cutter::Status FitBetween(const Mark& mark, const std::optional<ShelfEntry>& lower,
-                            const std::optional<ShelfEntry>& upper, Basis basis, const std::string& work = "",
-                            const std::optional<std::string>& atMost = std::nullopt,
-                            const std::optional<std::string>& atLeast = std::nullopt) {
-    const std::string letters = mark.Capitals();
-    std::string low, high;
-    if (lower) {
-      const Mark m = Split(lower->cutter);
-      if (m.Capitals() == letters) low = m.digits;
+                            const std::optional<ShelfEntry>& upper, const Bounds& bounds, Mark& fitted) {
+    std::string letters = mark.Capitals();
+    std::string written = mark.letters;
+    const std::optional<Mark> low = lower ? Relative(*lower) : std::nullopt;
+    const std::optional<Mark> high = upper ? Relative(*upper) : std::nullopt;
+    if (high && !high->letters.empty() && high->Capitals() != letters && letters.starts_with(high->Capitals()) &&
+        (!low || low->Capitals() == high->Capitals() || low->Capitals()[0] != letters[0])) {
+      letters = high->Capitals();
+      written = high->letters;
     }
-    if (upper) {
-      const Mark m = Split(upper->cutter);
-      if (m.Capitals() == letters) {
-        high = m.digits;
-      } else if (m.Capitals() < letters) {
-        return cutter::Status::InvalidArgument("no room under " + letters + " before " + upper->callNumber);
+    std::string lowDigits, highDigits;
+    if (low && low->Capitals() == letters) lowDigits = low->digits;
+    if (high) {
+      if (high->Capitals() == letters) {
+        highDigits = high->digits;
+      } else if (!high->letters.empty() && high->Capitals() < letters && high->Capitals()[0] == letters[0]) {
+        return NoRoom(letters, lower, upper);
       }
     }
-    if (atLeast && (low.empty() || callnumber::DigitsBetween(*atLeast, low, ""))) low = *atLeast;
-    if (atMost && !atMost->empty() && (high.empty() || callnumber::DigitsBetween(*atMost, "", high))) high = *atMost;
+    if (bounds.atLeast && (lowDigits.empty() || callnumber::DigitsBetween(*bounds.atLeast, lowDigits, ""))) {
+      lowDigits = *bounds.atLeast;
+    }
+    if (bounds.atMost && !bounds.atMost->empty() &&
+        (highDigits.empty() || callnumber::DigitsBetween(*bounds.atMost, "", highDigits))) {
+      highDigits = *bounds.atMost;
+    }
     callnumber::DigitRules rules;
     rules.avoidNine = !Lc();
+    rules.maxDigits = std::max(kMaxFittedDigits, mark.digits.size() + 1);
     if (Lc() && letters == "A") rules.reservedFirst = '1';  // .A1-.A19: numerals and periodicals
-    const std::optional<callnumber::FittedDigits> digits = callnumber::FitDigits(low, high, rules);
-    if (!digits) {
-      return cutter::Status::InvalidArgument("no room under " + letters + " between " +
-                                             (lower ? lower->callNumber : std::string("the start of the class")) +
-                                             " and " + (upper ? upper->callNumber : std::string("the end")));
-    }
+    const std::optional<callnumber::FittedDigits> digits = callnumber::FitDigits(lowDigits, highDigits, rules);
+    if (!digits) return NoRoom(letters, lower, upper);
     if (digits->avoidedEnding) {
       out_.notes.push_back(std::string("no room for a Cutter that does not end in ") +
                            (digits->digits.back() == '9' ? "9" : "1"));
     }
-    return Propose(mark.letters + digits->digits + work, basis);
+    fitted = Mark{written, digits->digits, ""};
+    return cutter::Status::Ok();
+  }
+
+  cutter::Status NoRoom(const std::string& letters, const std::optional<ShelfEntry>& lower,
+                        const std::optional<ShelfEntry>& upper) const {
+    return cutter::Status::InvalidArgument("no room under " + letters + " between " +
+                                           Described(lower, "the start of the class") + " and " +
+                                           Described(upper, "the end of the class") +
+                                           " for a Cutter a cataloguer would write");
   }
 
   // The two entries that the proposal stands between.
   cutter::Status Neighbours() {
+    KeyRange whole;
+    std::string classPart;
+    if (!ClassRange(r_.classText, r_.scheme, whole, classPart).ok()) whole = range_;
     std::optional<ShelfEntry> before, after;
-    if (cutter::Status s = shelf_.Before(key_, range_, before); !s.ok()) return s;
-    if (cutter::Status s = shelf_.AtOrAfter(key_, range_, after); !s.ok()) return s;
+    if (cutter::Status s = shelf_.Before(key_, whole, before); !s.ok()) return s;
+    if (cutter::Status s = shelf_.AtOrAfter(key_, whole, after); !s.ok()) return s;
     if (before) out_.before = NeighbourOf(*before);
     if (after) out_.after = NeighbourOf(*after);
     // The parts of the call number: the class, and the rest.
-    const std::string& whole = out_.callNumber;
-    callnumber::CallNumber number, cls;
-    if (callnumber::Parse(whole, r_.scheme, number).ok() && callnumber::Parse(out_.classPart, r_.scheme, cls).ok()) {
+    callnumber::CallNumber number;
+    if (callnumber::Parse(out_.callNumber, r_.scheme, number).ok()) {
       std::string item;
-      for (std::size_t i = cls.elements.size(); i < number.elements.size(); ++i) {
+      for (std::size_t i = cls_.elements.size(); i < number.elements.size(); ++i) {
         if (!item.empty()) item += ' ';
-        if (i == cls.elements.size() && Lc() && !cls.FirstCutter() &&
+        if (i == cls_.elements.size() && Lc() && cls_.elements.empty() &&
             number.elements[i].kind == callnumber::Element::Kind::kCutter) {
           item += '.';
         }
@@ -422,9 +606,12 @@ class Fitter {
   ShelfList& shelf_;
   const FitRequest& r_;
   FitResult& out_;
+  callnumber::CallNumber cls_;  // the class the Cutter is made under (the author's number, once found)
   KeyRange range_;
   std::string headingKey_, titleKey_, key_;
   Mark table_;
+  bool disorder_ = false;  // the shelf was found out of order where the heading files
+  std::unordered_map<std::string, std::optional<Mark>> marks_;  // by sort key, relative to cls_
 };
 
 }  // namespace
@@ -468,7 +655,9 @@ cutter::Status Around(ShelfList& shelf, const FitRequest& request, const FitResu
 
 ShelfEntry EntryOf(const FitRequest& request, const FitResult& result) {
   ShelfEntry e;
-  if (!MakeEntry(result.callNumber, request.scheme, request.heading, request.title, e, result.classPart).ok()) {
+  if (!MakeEntry(result.callNumber, request.scheme, request.heading, request.title, e, result.classPart,
+                 request.titleWithArticle)
+           .ok()) {
     e.callNumber = result.callNumber;
   }
   return e;

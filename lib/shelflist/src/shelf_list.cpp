@@ -3,17 +3,15 @@
 #include <algorithm>
 #include <iterator>
 
-#include "shelfkey/lc_cutter.h"
-#include "text/engine_text.h"
+#include "callnumber/rules.h"
 
 namespace shelfkey::shelflist {
 
-std::string MatchKey(std::string_view utf8) {
-  return lc::FilingForm(cutter::text::ToEngineBytes(utf8).bytes.c_str());
-}
+std::string MatchKey(std::string_view utf8) { return callnumber::FilingForm(utf8); }
 
 cutter::Status MakeEntry(std::string_view callNumber, callnumber::Scheme scheme, std::string_view heading,
-                         std::string_view title, ShelfEntry& out, std::optional<std::string_view> classPart) {
+                         std::string_view title, ShelfEntry& out, std::optional<std::string_view> classPart,
+                         bool titleWithArticle) {
   callnumber::CallNumber number;
   if (cutter::Status read = callnumber::Parse(callNumber, scheme, number); !read.ok()) return read;
   out.scheme = scheme;
@@ -65,21 +63,25 @@ cutter::Status MakeEntry(std::string_view callNumber, callnumber::Scheme scheme,
   out.heading.assign(heading);
   out.headingKey = MatchKey(heading);
   out.title.assign(title);
-  out.titleKey = MatchKey(title);
+  out.titleKey = callnumber::TitleFilingForm(title, titleWithArticle);
   return cutter::Status::Ok();
 }
 
 cutter::Status ClassRange(std::string_view classText, callnumber::Scheme scheme, KeyRange& range,
                           std::string& classPart) {
   callnumber::CallNumber cls;
-  if (cutter::Status read = callnumber::Parse(classText, scheme, cls); !read.ok()) return read;
+  if (cutter::Status read = callnumber::ParseClass(classText, scheme, cls); !read.ok()) return read;
+  ClassRange(cls, range, classPart);
+  return cutter::Status::Ok();
+}
+
+void ClassRange(const callnumber::CallNumber& cls, KeyRange& range, std::string& classPart) {
   classPart = callnumber::Format(cls);
   range.classPart = classPart;
   range.low = callnumber::SortKey(cls);
   // Keys of the class are its own key, or its key and a space and more: all
   // below its key and "!", the byte after the space.
   range.high = range.low + "!";
-  return cutter::Status::Ok();
 }
 
 void MemoryShelfList::Add(ShelfEntry entry) {

@@ -80,11 +80,12 @@ std::string Trim(std::string_view s) {
 
 cutter::Status Entry(const std::string& text, const std::optional<std::string>& classPart,
                      const SourceOptions& options, const std::string& heading, const std::string& title,
-                     ShelfEntry& out) {
+                     bool titleWithArticle, ShelfEntry& out) {
   const std::optional<callnumber::Scheme> scheme = options.scheme ? options.scheme : callnumber::DetectScheme(text);
   if (!scheme) return cutter::Status::InvalidArgument("'" + text + "' is no call number");
   if (cutter::Status made = MakeEntry(text, *scheme, heading, title, out,
-                                      classPart ? std::optional<std::string_view>(*classPart) : std::nullopt);
+                                      classPart ? std::optional<std::string_view>(*classPart) : std::nullopt,
+                                      titleWithArticle);
       !made.ok()) {
     return cutter::Status::InvalidArgument("'" + text + "' is no call number: " + made.message());
   }
@@ -131,7 +132,7 @@ void EntriesOfRecord(const marc::Record& record, marc::Charset charset, const So
       if (const auto item = f.Subfield(field->itemCode)) text += " " + Trim(decoder.ToUtf8(*item, charset, invalid));
     }
     ShelfEntry e;
-    if (cutter::Status made = Entry(text, classPart, options, heading.text, heading.title, e); !made.ok()) {
+    if (cutter::Status made = Entry(text, classPart, options, heading.text, heading.title, false, e); !made.ok()) {
       why = std::string(field->tag) + " " + made.message();
       continue;
     }
@@ -199,7 +200,7 @@ class TextEntries final : public EntryReader {
         if (second != std::string_view::npos) title = Trim(rest.substr(second + 1));
       }
       ShelfEntry e;
-      if (cutter::Status made = Entry(text, std::nullopt, options_, heading, title, e); !made.ok()) {
+      if (cutter::Status made = Entry(text, std::nullopt, options_, heading, title, true, e); !made.ok()) {
         skipped = Skipped{number_, made.message()};
       } else {
         out.push_back(std::move(e));

@@ -79,9 +79,10 @@ TEST_F(Catalogue, Z3950AndSruGiveWhatTheSameRecordsInAFileGive) {
   const auto r = RunCli({"fit", "-l", server_->Z3950().c_str(), "--class", "PR4034", "--title", "Persuasion", "--date",
                          "2001", "Austen, Jane"});
   EXPECT_EQ(r.out,
-            "PR4034.E7 2001\tauthor\tAusten, Jane\n"
+            "PR4034.P4 2001\ttable\tAusten, Jane\n"
             "\tbefore\tPR4034.E5 1985\tAusten, Jane\tEmma\n"
-            "\tafter\tPR4034.P7 1990\tAusten, Jane\tPride and prejudice\n");
+            "\tafter\tPR4034.P7 1990\tAusten, Jane\tPride and prejudice\n"
+            "\tnote\tthe works under PR4034 are Cuttered by their titles\n");
 }
 
 TEST_F(Catalogue, ABatchIsFittedAgainstTheCatalogue) {
@@ -96,9 +97,11 @@ TEST_F(Catalogue, ABatchIsFittedAgainstTheCatalogue) {
   ASSERT_EQ(r.status, 0) << r.err;
   const auto rows = testing::TsvRows(r.out);
   ASSERT_EQ(rows.size(), 3u) << r.out;
-  // After Sense and sensibility (S4), each next to the one before it.
-  EXPECT_EQ(rows[1][8] + " " + rows[1][9], "PR4034.S45 2005 author");
-  EXPECT_EQ(rows[2][8] + " " + rows[2][9], "PR4034.S455 2005 author");
+  // Austen's works stand under their titles' Cutters (E5 Emma, P7 Pride and
+  // prejudice, S4 Sense and sensibility): so do these, the second after the
+  // first that the run gave.
+  EXPECT_EQ(rows[1][8] + " " + rows[1][9], "PR4034.W3 2005 table");
+  EXPECT_EQ(rows[2][8] + " " + rows[2][9], "PR4034.W6 2005 table");
 }
 
 TEST_F(Catalogue, AnIndexTheCatalogueLacksIsSaid) {

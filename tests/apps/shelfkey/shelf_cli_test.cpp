@@ -152,9 +152,10 @@ TEST_F(ShelfCommands, FitPrintsEachProposalWithItsNeighbours) {
                    "2001", "Austen, Jane", "!!!"});
   EXPECT_EQ(r.status, 1) << r.err;  // the second heading files under nothing
   EXPECT_EQ(r.out,
-            "PR4034.P75 2001\tauthor\tAusten, Jane\n"
+            "PR4034.S4 2001\ttable\tAusten, Jane\n"
             "\tbefore\tPR4034.P7 1990\tAusten, Jane\tPride and prejudice\n"
-            "\tafter\t(the end of the class)\n");
+            "\tafter\t(the end of the class)\n"
+            "\tnote\tthe works under PR4034 are Cuttered by their titles\n");
   EXPECT_TRUE(Contains(r.err, "'!!!': the heading has no letter or digit to file under")) << r.err;
 
   // JSON: an edition of Emma, then a class that holds nothing yet.
@@ -216,7 +217,7 @@ TEST_F(ShelfCommands, MarcFitsEachRecordIntoTheShelfAndTheRunBeforeIt) {
   ASSERT_EQ(rows[0][8], "call_number");
   ASSERT_EQ(rows[0][9], "basis");
   const std::vector<std::vector<std::string>> expected = {
-      {"PR4034.E7 2001", "author", "ok"},    // between Emma and Pride and prejudice
+      {"PR4034.P4 2001", "table", "ok"},     // Austen's works by title: Persuasion before Pride and prejudice
       {"PR4034.E5 1985b", "edition", "ok"},  // Emma again, the same year
       {"PR4034.K34 1990", "table", "ok"},
       {"PR4034.K335 1990", "author", "ok"},  // Amerika: before The trial, next to it
@@ -233,10 +234,10 @@ TEST_F(ShelfCommands, MarcFitsEachRecordIntoTheShelfAndTheRunBeforeIt) {
   EXPECT_EQ(r.out,
             "PR4034.E5 1985\tAusten, Jane\tEmma\n"
             "PR4034.E5 1985b\tAusten, Jane\tEmma\n"
-            "PR4034.E7 2001\tAusten, Jane\tPersuasion\n"
             "PR4034.K335 1990\tKafka, Franz\tAmerika\n"
             "PR4034.K337 1990\tKafka, Franz\tThe castle\n"
             "PR4034.K34 1990\tKafka, Franz\tThe trial\n"
+            "PR4034.P4 2001\tAusten, Jane\tPersuasion\n"
             "PR4034.P7 1990\tAusten, Jane\tPride and prejudice\n");
 
   // Without -o and --update-shelf-list, the report alone, against a file:

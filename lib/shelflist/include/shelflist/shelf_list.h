@@ -26,7 +26,7 @@ struct ShelfEntry {
   // QA76.73.J38 S55 2010).
   std::string classPart;
   std::string cutter;  // that Cutter or author mark, as written
-  std::string heading, headingKey, title, titleKey;  // the keys: MatchKey
+  std::string heading, headingKey, title, titleKey;  // the keys: callnumber::FilingForm, TitleFilingForm
 };
 
 // The filing form that headings and titles are matched by: LC's, as
@@ -35,9 +35,12 @@ std::string MatchKey(std::string_view utf8);
 
 // An entry from a call number and what it is the call number of. classPart
 // may be given (050 $a); else it is everything before the last Cutter.
+// titleWithArticle: the title as written, whose initial article does not
+// file (from text); false for one without its nonfiling characters (MARC).
 // kInvalidArgument when the text is no call number of the scheme.
 cutter::Status MakeEntry(std::string_view callNumber, callnumber::Scheme scheme, std::string_view heading,
-                         std::string_view title, ShelfEntry& out, std::optional<std::string_view> classPart = {});
+                         std::string_view title, ShelfEntry& out, std::optional<std::string_view> classPart = {},
+                         bool titleWithArticle = true);
 
 // The stretch of keys that the call numbers of one class take: from the
 // class's own key (itself included) up to the first key that is no longer
@@ -52,6 +55,8 @@ struct KeyRange {
 // in its usual form. kInvalidArgument when it is no class of the scheme.
 cutter::Status ClassRange(std::string_view classText, callnumber::Scheme scheme, KeyRange& range,
                           std::string& classPart);
+// The same for a class already read.
+void ClassRange(const callnumber::CallNumber& cls, KeyRange& range, std::string& classPart);
 
 class ShelfList {
  public:
