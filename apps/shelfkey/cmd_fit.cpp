@@ -11,6 +11,7 @@
 
 #include "args.h"
 #include "batch.h"
+#include "callnumber/rules.h"
 #include "catalog/heading_computer.h"
 #include "commands.h"
 #include "shelflist/fit.h"
@@ -125,12 +126,18 @@ int RunFit(std::span<const char* const> argv, const Streams& io) {
     shelflist::KeyRange range;
     std::string classPart;
     if (cutter::Status read = shelflist::ClassRange(*classText, scheme, range, classPart); !read.ok()) {
+      const bool lc = scheme == callnumber::Scheme::kLc;
+      const bool otherScheme = callnumber::DetectScheme(*classText) != scheme;
       return UsageError(io, command,
-                        "'" + *classText + "' is no " + (scheme == callnumber::Scheme::kLc ? "LC" : "Dewey") +
-                            " class (" + read.message() + ")" +
-                            (scheme == callnumber::Scheme::kLc ? "; a Dewey class takes --table cutter or sanborn"
-                                                               : "; an LC class takes --table lc"));
+                        "'" + *classText + "' is no " + (lc ? "LC" : "Dewey") + " class (" + read.message() + ")" +
+                            (!otherScheme ? ""
+                             : lc         ? "; a Dewey class takes --table cutter or sanborn"
+                                          : "; an LC class takes --table lc"));
     }
+  }
+  const std::string date = args.Value("date").value_or("");
+  if (!date.empty() && !callnumber::IsYear(date)) {
+    return UsageError(io, command, "--date takes a year of four digits, as 1998, not '" + date + "'");
   }
   shelflist::CatalogueOptions catalogue;
   if (int status = ReadCatalogueOptions(args, io, command, catalogue); status != kExitOk) return status;
@@ -146,6 +153,10 @@ int RunFit(std::span<const char* const> argv, const Streams& io) {
   }
 
   catalog::HeadingComputer computer(catalog::Encoding::kUtf8, decoded ? &*decoded : nullptr, table);
+  // The headings of one call are fitted as a run: each against the shelf and
+  // the numbers given before it, so that no two get the same number.
+  shelflist::MemoryShelfList given;
+  shelflist::CombinedShelfList both(*shelf, given);
   const bool json = args.Has("json");
   OutputBuffer out(io.out);
   std::uint64_t failed = 0;
@@ -156,13 +167,13 @@ int RunFit(std::span<const char* const> argv, const Streams& io) {
     request.classText = *classText;
     request.heading = heading;
     request.title = args.Value("title").value_or("");
-    request.date = args.Value("date").value_or("");
+    request.date = date;
     request.corporate = args.Has("corporate");
     request.tableCutter.assign(computed.cutter, computed.cutterLength);
     shelflist::FitResult result;
     cutter::Status fitted = !computed.fileable
                                 ? cutter::Status::InvalidArgument("the heading has no letter or digit to file under")
-                                : shelflist::Fit(*shelf, request, result);
+                                : shelflist::Fit(both, request, result);
     if (!fitted.ok()) {
       if (fitted.code() != cutter::Status::Code::kInvalidArgument) {
         std::fprintf(io.err, "shelfkey %s: %s\n", command, fitted.message().c_str());
@@ -173,6 +184,7 @@ int RunFit(std::span<const char* const> argv, const Streams& io) {
       ++failed;
       continue;
     }
+    given.Add(shelflist::EntryOf(request, result));
     std::string line;
     if (json) {
       line = "{\"heading\":";

@@ -60,26 +60,25 @@ Mark SplitMark(std::string_view text) {
 
 cutter::Status ParseClass(std::string_view text, Scheme scheme, CallNumber& out) {
   if (cutter::Status read = Parse(text, scheme, out); !read.ok()) return read;
-  const std::string shown = "'" + std::string(text) + "'";
   bool zero = true;
   for (char c : out.classNumber) zero = zero && (c == '0' || c == '.');
   if (scheme == Scheme::kDewey) {
     if (!out.elements.empty()) {
-      return cutter::Status::InvalidArgument(shown + " has '" + out.elements.front().text +
-                                             "' after the class: give the Dewey class alone (the author mark and "
+      return cutter::Status::InvalidArgument("'" + out.elements.front().text +
+                                             "' follows the class: give the Dewey class alone (the author mark and "
                                              "date are the item's)");
     }
     return cutter::Status::Ok();
   }
   if (!IsClassInitial(out.classLetters[0])) {
-    return cutter::Status::InvalidArgument(shown + ": no LC class begins with " + out.classLetters.substr(0, 1));
+    return cutter::Status::InvalidArgument("no LC class begins with " + out.classLetters.substr(0, 1));
   }
-  if (zero) return cutter::Status::InvalidArgument(shown + ": an LC class number is 1 or more");
+  if (zero) return cutter::Status::InvalidArgument("an LC class number is 1 or more");
   for (const Element& e : out.elements) {
     if (e.kind != Element::Kind::kCutter) {
-      return cutter::Status::InvalidArgument(shown + " has '" + e.text +
-                                             "' in the class: give the class and its topical Cutters alone (the "
-                                             "date and volume are the item's)");
+      return cutter::Status::InvalidArgument("'" + e.text +
+                                             "' is no part of a class: give the class and its topical Cutters alone "
+                                             "(the date and volume are the item's)");
     }
   }
   return cutter::Status::Ok();
@@ -132,6 +131,17 @@ std::string LiteratureLetters(const CallNumber& cls) {
     return each(6101);
   }
   return {};
+}
+
+bool AuthorsClass(const CallNumber& cls) {
+  if (cls.scheme != Scheme::kLc) return false;
+  const std::string& l = cls.classLetters;
+  if (l == "PQ" || l == "PT" || l == "PZ") return true;
+  if (l != "PR" && l != "PS") return false;
+  const std::size_t point = cls.classNumber.find('.');
+  const std::string whole = cls.classNumber.substr(0, point);
+  if (whole.empty() || whole.size() > 5) return false;
+  return std::stoi(whole) >= (l == "PR" ? 1490 : 700);
 }
 
 std::string FilingForm(std::string_view utf8) {

@@ -150,11 +150,17 @@ class Fitter {
   // work letter (1982b, 1982c; a corporate body's start at 1982a).
   cutter::Status WithDate(const std::string& mark, Basis basis, const std::string& holder) {
     if (r_.date.empty()) return Propose(mark, basis);
+    // Where that year's editions begin at "a" (1883a: a corporate body's,
+    // or the library's way), the plain date is no longer free.
+    std::string callNumber, key;
+    bool lettered = false;
+    if (!Compose(mark, r_.date + "a", callNumber, key)) return cutter::Status::InvalidArgument("'" + r_.date + "' is no year");
+    if (cutter::Status s = Taken(key, lettered); !s.ok()) return s;
     for (int letter = -1; letter < 26; ++letter) {
       if (letter == 25 && !r_.corporate) break;
+      if (letter == -1 && lettered) continue;
       std::string date = r_.date;
       if (letter >= 0) date += static_cast<char>('a' + letter + (r_.corporate ? 0 : 1));
-      std::string callNumber, key;
       if (!Compose(mark, date, callNumber, key)) return cutter::Status::InvalidArgument("'" + r_.date + "' is no year");
       bool taken = false;
       if (cutter::Status s = Taken(key, taken); !s.ok()) return s;
@@ -205,12 +211,25 @@ class Fitter {
     return cutter::Status::Ok();
   }
 
+  // The same work: the same title, or one that the other's title begins
+  // (a title proper with or without its other title information: "Nouveaux
+  // principes d'economie politique" and "... ou, De la richesse"; a uniform
+  // title "Kadambari" and "Kadambari, kathamukha bhaga"), of two words or
+  // eight letters at least.
   const Work* SameWork(const std::vector<Work>& works) const {
     if (titleKey_.empty()) return nullptr;
+    const Work* begun = nullptr;
     for (const Work& w : works) {
       if (w.entry.titleKey == titleKey_) return &w;
+      if (begun == nullptr && Begins(w.entry.titleKey, titleKey_)) begun = &w;
     }
-    return nullptr;
+    return begun;
+  }
+  static bool Begins(const std::string& a, const std::string& b) {
+    const std::string& shorter = a.size() < b.size() ? a : b;
+    const std::string& longer = a.size() < b.size() ? b : a;
+    return (shorter.find(' ') != std::string::npos || shorter.size() >= 8) && longer.size() > shorter.size() &&
+           longer.compare(0, shorter.size(), shorter) == 0 && longer[shorter.size()] == ' ';
   }
 
   // Outside the author ranges: the author's own practice on the shelf.
@@ -218,7 +237,9 @@ class Fitter {
     std::vector<Work> works;
     if (cutter::Status s = Works(works); !s.ok()) return s;
     if (const Work* same = SameWork(works)) return Edition(same->entry);
-    if (TitlesHere(works)) return ByTitle();
+    bool byTitles = false;
+    if (cutter::Status s = TitlesHere(works, byTitles); !s.ok()) return s;
+    if (byTitles) return ByTitle();
     // The author's Cutters: in LC those under the heading's own letter (not
     // a topical Cutter that a work stands under in a longer class).
     std::vector<Work> own;
@@ -226,6 +247,15 @@ class Fitter {
       if (!Lc() || w.mark.Capitals() == table_.Capitals()) own.push_back(std::move(w));
     }
     if (own.empty()) return Place(By::kHeading);
+    // The author's works under the author's Cutter, each with a Cutter of its
+    // own after it (United States HA37.U6 E3): the new one too, by its title.
+    std::size_t subarranged = 0;
+    for (const Work& w : own) subarranged += SecondCutter(w.entry) ? 1u : 0u;
+    if (Lc() && !titleKey_.empty() && subarranged * 2 > own.size()) {
+      for (const Work& w : own) {
+        if (SecondCutter(w.entry)) return UnderNumber(w.mark.letters + w.mark.digits, Basis::kAuthor);
+      }
+    }
     // Two works or more that share one Cutter: the author's works differ by date.
     std::map<std::string, std::set<std::string>> titlesOf;
     for (const Work& w : own) titlesOf[w.mark.Bare()].insert(w.entry.titleKey);
@@ -237,19 +267,51 @@ class Fitter {
     return Lc() ? LcAuthor(own) : DeweyAuthor(own);
   }
 
+  // Whether an entry has a Cutter with digits after its Cutter after the class.
+  bool SecondCutter(const ShelfEntry& e) const {
+    callnumber::CallNumber number;
+    if (!callnumber::Parse(e.callNumber, r_.scheme, number).ok()) return false;
+    const auto first = callnumber::CutterAfterClass(number, cls_);
+    if (!first) return false;
+    for (std::size_t i = *first + 1; i < number.elements.size(); ++i) {
+      const callnumber::Element& x = number.elements[i];
+      if (x.kind == callnumber::Element::Kind::kCutter && !x.digits.empty()) return true;
+    }
+    return false;
+  }
+
   // Whether the author's works here are Cuttered by their titles (in
   // literature, an author with a class number of their own: PR4034 .P7).
-  bool TitlesHere(const std::vector<Work>& works) const {
-    if (!Lc() || cls_.classLetters[0] != 'P' || titleKey_.empty()) return false;
+  // Told by the author's works in the class; where they tell nothing, by
+  // the first works of the class, whoever wrote them; where nothing does, a
+  // class of individual authors with a Cutter (an author's number,
+  // PQ2152.A32) is taken to be Cuttered by title.
+  cutter::Status TitlesHere(const std::vector<Work>& works, bool& byTitles) {
+    byTitles = false;
+    if (!Lc() || cls_.classLetters[0] != 'P' || titleKey_.empty()) return cutter::Status::Ok();
     int byTitle = 0, byHeading = 0;
-    for (const Work& w : works) {
-      const std::string letters = w.mark.Capitals();
-      if (letters.size() != 1 || w.entry.titleKey.empty()) continue;
-      const bool title = letters[0] == w.entry.titleKey[0], heading = letters[0] == headingKey_[0];
+    auto count = [&](const ShelfEntry& e, const Mark& mark) {
+      const std::string letters = mark.Capitals();
+      if (letters.size() != 1 || e.titleKey.empty() || e.headingKey.empty()) return;
+      const bool title = letters[0] == e.titleKey[0], heading = letters[0] == e.headingKey[0];
       if (title && !heading) ++byTitle;
       if (heading && !title) ++byHeading;
+    };
+    for (const Work& w : works) count(w.entry, w.mark);
+    if (byTitle == 0 && byHeading == 0) {
+      constexpr int kLooked = 40;
+      std::optional<ShelfEntry> e;
+      std::string from = range_.low;
+      for (int n = 0; n < kLooked; ++n) {
+        if (cutter::Status s = shelf_.AtOrAfter(from, range_, e); !s.ok()) return s;
+        if (!e) break;
+        if (const std::optional<Mark>& m = Relative(*e)) count(*e, *m);
+        from = e->sortKey + '\x01';
+      }
     }
-    return byTitle > byHeading;
+    byTitles = byTitle == 0 && byHeading == 0 ? !cls_.elements.empty() && callnumber::AuthorsClass(cls_)
+                                              : byTitle > byHeading;
+    return cutter::Status::Ok();
   }
 
   // A class number for the authors of one letter (PS3537, S): the author's
@@ -428,8 +490,12 @@ class Fitter {
                            Basis& basis) {
     const std::string letters = table.Capitals();
     Bounds bounds = Reserved(by, letters);
+    // Where the table's number stands, or where the bounds begin when it
+    // stands outside them (A61 for a title under A).
+    std::string start = table.digits;
+    if (!Within(start, bounds)) start = bounds.atLeast ? *bounds.atLeast + "1" : Step(*bounds.atMost, -1);
     std::string callNumber, key;
-    if (!Compose(table.letters + table.digits, "", callNumber, key)) {
+    if (!Compose(table.letters + start, "", callNumber, key)) {
       return cutter::Status::InvalidArgument("'" + table.Text() + "' is no Cutter number");
     }
     std::optional<ShelfEntry> before, after;
@@ -437,9 +503,19 @@ class Fitter {
     if (cutter::Status s = shelf_.AtOrAfter(key, range_, after); !s.ok()) return s;
     // The neighbours by heading: where the heading files among the Cutters
     // under its initial that stand on the shelf, whatever the table says.
+    // An entry whose Cutter is not made from its own heading (a topical
+    // Cutter, a series) says nothing of where the heading files: the walk
+    // stops there.
     auto sameInitial = [&](const ShelfEntry& e) {
       const std::optional<Mark>& m = Relative(e);
-      return m && !m->letters.empty() && m->Capitals()[0] == letters[0];
+      const std::string& own = KeyOf(e, by);
+      if (!m || m->letters.empty() || m->Capitals()[0] != letters[0] || own.empty() || own[0] != letters[0]) {
+        return false;
+      }
+      // A numeral or periodical in .A1-.A19 is filed by its own rule.
+      if (Lc() && m->Capitals() == "A" && !m->digits.empty() && m->digits[0] == '1') return false;
+      // Nor does one in a range kept for other works (A6 selections).
+      return (!bounds.atLeast && !bounds.atMost) || m->Capitals() != letters || Within(m->digits, bounds);
     };
     const std::string& ours = OurKey(by);
     int steps = 0;
@@ -469,7 +545,7 @@ class Fitter {
     if (fitted.ok() || !disorder_) return fitted;
     // Where the heading files, the shelf holds other letters (it is out of
     // order there): fit where the table's number stands instead.
-    if (!Compose(table.letters + table.digits, "", callNumber, key)) return fitted;
+    if (!Compose(table.letters + start, "", callNumber, key)) return fitted;
     if (cutter::Status s = shelf_.Before(key, range_, before); !s.ok()) return s;
     if (cutter::Status s = shelf_.AtOrAfter(key, range_, after); !s.ok()) return s;
     out_.notes.push_back("where the heading files, the shelf holds no room under " + letters +

@@ -194,8 +194,9 @@ TEST_F(ShelfCommands, FitADeweyClassFromATextFileWithTheFourFigureTable) {
 }
 
 // A record for a new book: an LC class in 050 with no Cutter yet.
-std::string NewBook(const char* heading, const char* title, const char* year, const char* tag = "100") {
-  return MakeRecord({{"050", "00$aPR4034"}, {tag, std::string("1 $a") + heading},
+std::string NewBook(const char* heading, const char* title, const char* year, const char* tag = "100",
+                    const char* cls = "PR4034") {
+  return MakeRecord({{"050", std::string("00$a") + cls}, {tag, std::string("1 $a") + heading},
                      {"245", std::string("10$a") + title}, {"260", std::string("  $c") + year}},
                     'a');
 }
@@ -204,9 +205,9 @@ TEST_F(ShelfCommands, MarcFitsEachRecordIntoTheShelfAndTheRunBeforeIt) {
   Fill();
   const std::string records = dir_.Write("new.mrc", NewBook("Austen, Jane", "Persuasion", "2001") +
                                                         NewBook("Austen, Jane", "Emma", "1985") +
-                                                        NewBook("Kafka, Franz", "The trial", "1990") +
-                                                        NewBook("Kafka, Franz", "Amerika", "1990") +
-                                                        NewBook("Kafka, Franz", "The castle", "1990") +
+                                                        NewBook("Kafka, Franz", "The trial", "1990", "100", "PT2621") +
+                                                        NewBook("Kafka, Franz", "Amerika", "1990", "100", "PT2621") +
+                                                        NewBook("Kafka, Franz", "The castle", "1990", "100", "PT2621") +
                                                         MakeRecord({{"100", "1 $aNo class, Ann"}}, 'a'));
   const std::string out = dir_.File("out.mrc");
   auto r = RunCli({"marc", "--table", "lc", "--call-number", "--date", "-l", store_.c_str(), "--update-shelf-list",
@@ -219,9 +220,9 @@ TEST_F(ShelfCommands, MarcFitsEachRecordIntoTheShelfAndTheRunBeforeIt) {
   const std::vector<std::vector<std::string>> expected = {
       {"PR4034.P4 2001", "table", "ok"},     // Austen's works by title: Persuasion before Pride and prejudice
       {"PR4034.E5 1985b", "edition", "ok"},  // Emma again, the same year
-      {"PR4034.K34 1990", "table", "ok"},
-      {"PR4034.K335 1990", "author", "ok"},  // Amerika: before The trial, next to it
-      {"PR4034.K337 1990", "author", "ok"},  // The castle: between Amerika and The trial
+      {"PT2621.K34 1990", "table", "ok"},
+      {"PT2621.K335 1990", "author", "ok"},  // Amerika: before The trial, next to it
+      {"PT2621.K337 1990", "author", "ok"},  // The castle: between Amerika and The trial
       {"", "", "no-class"},
   };
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -229,14 +230,11 @@ TEST_F(ShelfCommands, MarcFitsEachRecordIntoTheShelfAndTheRunBeforeIt) {
   }
   EXPECT_TRUE(Contains(r.err, "5 call numbers added to the shelf list")) << r.err;
   // The records carry their numbers, and the store has them in shelf order.
-  EXPECT_TRUE(Contains(testing::Slurp(out), "  \x1F" "aPR4034\x1F" "b.K337 1990\x1E")) << testing::Slurp(out);
+  EXPECT_TRUE(Contains(testing::Slurp(out), "  \x1F" "aPT2621\x1F" "b.K337 1990\x1E")) << testing::Slurp(out);
   r = RunCli({"shelf", "list", store_.c_str(), "--class", "PR4034"});
   EXPECT_EQ(r.out,
             "PR4034.E5 1985\tAusten, Jane\tEmma\n"
             "PR4034.E5 1985b\tAusten, Jane\tEmma\n"
-            "PR4034.K335 1990\tKafka, Franz\tAmerika\n"
-            "PR4034.K337 1990\tKafka, Franz\tThe castle\n"
-            "PR4034.K34 1990\tKafka, Franz\tThe trial\n"
             "PR4034.P4 2001\tAusten, Jane\tPersuasion\n"
             "PR4034.P7 1990\tAusten, Jane\tPride and prejudice\n");
 
@@ -246,7 +244,7 @@ TEST_F(ShelfCommands, MarcFitsEachRecordIntoTheShelfAndTheRunBeforeIt) {
   const std::string list = dir_.Write("list2.txt", "PR4034 .E5 1985\tAusten, Jane\tEmma\n"
                                                    "PR4034 .P7 1990\tAusten, Jane\tPride and prejudice\n");
   r = RunCli({"marc", "--table", "lc", "--call-number", "--date", "-l", list.c_str(), "--json", records.c_str()});
-  EXPECT_TRUE(Contains(r.out, "\"call_number\":\"PR4034.K337 1990\",\"basis\":\"author\",\"status\":\"ok\""))
+  EXPECT_TRUE(Contains(r.out, "\"call_number\":\"PT2621.K337 1990\",\"basis\":\"author\",\"status\":\"ok\""))
       << r.out;
   EXPECT_EQ(testing::Slurp(store_), before);
 }

@@ -57,6 +57,12 @@ bool InClass(const CallNumber& number, const CallNumber& cls);
 // nothing for any other class (a Cutter after the number does not change it).
 std::string LiteratureLetters(const CallNumber& cls);
 
+// Whether a Cutter after the class number is normally an author's number:
+// the literature subclasses of individual authors (PQ, PT and PZ, PR from 1490
+// and PS from 700, past their history, criticism and collections). The
+// ranges of one initial letter a number are among them.
+bool AuthorsClass(const CallNumber& cls);
+
 // The filing form that headings and titles are compared by: LC's, as
 // written (capitals, digits and single spaces; diacritics dropped, Mc and St.
 // kept).
