@@ -370,6 +370,7 @@ class ShelfFitting {
     request_.date = outcome.date;
     request_.tableCutter = outcome.cutter;
     request_.corporate = outcome.tag == "110" || outcome.tag == "111";
+    request_.titleWithArticle = false;  // 245 without its nonfiling characters
     shelflist::FitResult result;
     cutter::Status fitted = shelflist::Fit(*both_, request_, result);
     if (!fitted.ok()) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "callnumber/call_number.h"
+#include "callnumber/rules.h"
 #include "shelflist/fit.h"
 #include "shelflist/shelf_list.h"
 #include "shelflist/sources.h"
@@ -38,16 +39,7 @@ bool FileStamp(const std::string& path, std::uint64_t& size, std::time_t& modifi
 // A Cutter or author mark without what a work adds to it (a Dewey work mark,
 // "S355g" of "S355"), its full stop or its case: what tells whether the
 // table's number is held.
-std::string Bare(std::string_view cutter) {
-  const std::size_t lastDigit = cutter.find_last_of("0123456789");
-  if (lastDigit != std::string_view::npos) cutter = cutter.substr(0, lastDigit + 1);
-  std::string out;
-  for (char c : cutter) {
-    if (c == '.' || c == ' ') continue;
-    out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  }
-  return out;
-}
+std::string Bare(std::string_view cutter) { return cn::SplitMark(cutter).Bare(); }
 
 std::string BasisText(sl::Basis basis) {
   switch (basis) {

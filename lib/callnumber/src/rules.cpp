@@ -1,5 +1,7 @@
 #include "callnumber/rules.h"
 
+#include <algorithm>
+
 #include "shelfkey/lc_cutter.h"
 #include "text/engine_text.h"
 
@@ -82,6 +84,47 @@ cutter::Status ParseClass(std::string_view text, Scheme scheme, CallNumber& out)
     }
   }
   return cutter::Status::Ok();
+}
+
+std::string CutterAfter(const CallNumber& cls, std::string_view mark) {
+  if (!mark.empty() && mark[0] == '.') mark.remove_prefix(1);
+  const bool stop = cls.scheme == Scheme::kLc && !mark.empty() &&
+                    std::none_of(cls.elements.begin(), cls.elements.end(),
+                                 [](const Element& e) { return e.kind == Element::Kind::kCutter; });
+  return (stop ? "." : "") + std::string(mark);
+}
+
+std::optional<std::size_t> AuthorCutter(const CallNumber& number, const CallNumber* cls, std::size_t& classElements) {
+  auto withDigits = [&](std::size_t i) {
+    return number.elements[i].kind == Element::Kind::kCutter && !number.elements[i].digits.empty();
+  };
+  std::optional<std::size_t> cutter;
+  if (cls != nullptr) {
+    classElements = std::min(cls->elements.size(), number.elements.size());
+    std::optional<std::size_t> lettersOnly;
+    for (std::size_t i = classElements; i < number.elements.size() && !cutter; ++i) {
+      if (withDigits(i)) {
+        cutter = i;
+      } else if (number.elements[i].kind == Element::Kind::kCutter && !lettersOnly) {
+        lettersOnly = i;
+      }
+    }
+    if (cutter) return cutter;
+    // The class holds the author's Cutter already (852 $h with the whole call number).
+    for (std::size_t i = 0; i < classElements; ++i) {
+      if (withDigits(i)) cutter = i;
+    }
+    if (cutter) {
+      classElements = *cutter;
+      return cutter;
+    }
+    return lettersOnly;
+  }
+  for (std::size_t i = 0; i < number.elements.size(); ++i) {
+    if (withDigits(i)) cutter = i;
+  }
+  classElements = cutter.value_or(number.elements.size());
+  return cutter;
 }
 
 bool InClass(const CallNumber& number, const CallNumber& cls) {

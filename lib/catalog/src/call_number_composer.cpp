@@ -1,7 +1,6 @@
 #include "catalog/call_number_composer.h"
 
-#include "shelfkey/filing_key.h"
-#include "text/engine_text.h"
+#include "callnumber/rules.h"
 
 namespace shelfkey::catalog {
 namespace {
@@ -19,16 +18,9 @@ std::optional<std::string> FirstYear(std::string_view text) {
 }
 
 // The title's filing letters in small letters: what work marks are made of.
+// A record's title has lost its nonfiling characters already.
 std::string FilingLetters(const std::string& title) {
-  FilingKey key;
-  bool fileable = false;
-  MakeFilingKey(cutter::text::ToEngineBytes(title).bytes.c_str(), key, fileable);
-  std::string letters;
-  if (!fileable) return letters;
-  for (const char* c = key; *c != '\0'; ++c) {
-    if (*c >= 'A' && *c <= 'Z') letters += static_cast<char>(*c - 'A' + 'a');
-  }
-  return letters;
+  return callnumber::WorkMarkLetters(callnumber::TitleFilingForm(title, false));
 }
 
 }  // namespace
@@ -100,14 +92,8 @@ ComposedCallNumber Compose(callnumber::Scheme scheme, const std::string& classPa
   ComposedCallNumber out;
   out.classPart = classPart;
   std::string mark = cutter + workMark;
-  if (scheme == callnumber::Scheme::kLc) {
-    // The author's Cutter is the class's second Cutter where the class has
-    // one already (a topical Cutter), written without its full stop.
-    callnumber::CallNumber cls;
-    if (callnumber::Parse(classPart, scheme, cls).ok() && cls.FirstCutter() && !mark.empty() && mark[0] == '.') {
-      mark.erase(0, 1);
-    }
-  }
+  callnumber::CallNumber cls;
+  if (callnumber::Parse(classPart, scheme, cls).ok()) mark = callnumber::CutterAfter(cls, mark);
   out.itemPart = date.empty() ? mark : mark + " " + date;
   callnumber::CallNumber whole;
   const std::string text = classPart + " " + out.itemPart;

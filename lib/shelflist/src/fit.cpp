@@ -139,7 +139,7 @@ class Fitter {
     if (!Compose(mark, year, callNumber, key)) {
       return cutter::Status::InvalidArgument("'" + out_.classPart + " " + mark + " " + year + "' is no call number");
     }
-    out_.cutter = (Lc() && !mark.empty() && mark[0] != '.' && cls_.elements.empty() ? "." : "") + mark;
+    out_.cutter = callnumber::CutterAfter(cls_, mark);
     out_.callNumber = callNumber;
     out_.basis = basis;
     key_ = key;
@@ -668,11 +668,10 @@ class Fitter {
       std::string item;
       for (std::size_t i = cls_.elements.size(); i < number.elements.size(); ++i) {
         if (!item.empty()) item += ' ';
-        if (i == cls_.elements.size() && Lc() && cls_.elements.empty() &&
-            number.elements[i].kind == callnumber::Element::Kind::kCutter) {
-          item += '.';
-        }
-        item += number.elements[i].text;
+        const callnumber::Element& e = number.elements[i];
+        item += i == cls_.elements.size() && e.kind == callnumber::Element::Kind::kCutter
+                    ? callnumber::CutterAfter(cls_, e.text)
+                    : e.text;
       }
       out_.itemPart = item;
     }

@@ -17,45 +17,10 @@ cutter::Status MakeEntry(std::string_view callNumber, callnumber::Scheme scheme,
   out.scheme = scheme;
   out.callNumber = callnumber::Format(number);
   out.sortKey = callnumber::SortKey(number);
-  // The author's Cutter: the first after the given class; else the last
-  // with digits (a location or a suffix such as ROBA or Juv is none).
   std::size_t classElements = number.elements.size();
-  std::optional<std::size_t> cutter;
-  if (classPart) {
-    callnumber::CallNumber cls;
-    if (callnumber::Parse(*classPart, scheme, cls).ok()) {
-      classElements = cls.elements.size();
-      std::optional<std::size_t> lettersOnly;
-      for (std::size_t i = classElements; i < number.elements.size() && !cutter; ++i) {
-        const callnumber::Element& e = number.elements[i];
-        if (e.kind != callnumber::Element::Kind::kCutter) continue;
-        if (!e.digits.empty()) {
-          cutter = i;
-        } else if (!lettersOnly) {
-          lettersOnly = i;
-        }
-      }
-      if (!cutter) {
-        // The class holds the author's Cutter already (852 $h with the whole
-        // call number): the last Cutter with digits is it.
-        for (std::size_t i = 0; i < classElements && i < number.elements.size(); ++i) {
-          const callnumber::Element& e = number.elements[i];
-          if (e.kind == callnumber::Element::Kind::kCutter && !e.digits.empty()) cutter = i;
-        }
-        if (cutter) {
-          classElements = *cutter;
-        } else {
-          cutter = lettersOnly;
-        }
-      }
-    }
-  } else {
-    for (std::size_t i = 0; i < number.elements.size(); ++i) {
-      const callnumber::Element& e = number.elements[i];
-      if (e.kind == callnumber::Element::Kind::kCutter && !e.digits.empty()) cutter = i;
-    }
-    classElements = cutter.value_or(number.elements.size());
-  }
+  callnumber::CallNumber given;
+  const bool hasClass = classPart && callnumber::Parse(*classPart, scheme, given).ok();
+  const std::optional<std::size_t> cutter = callnumber::AuthorCutter(number, hasClass ? &given : nullptr, classElements);
   out.cutter = cutter ? number.elements[*cutter].text : std::string();
   callnumber::CallNumber cls = number;
   cls.elements.resize(std::min(classElements, number.elements.size()));

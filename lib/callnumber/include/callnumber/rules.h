@@ -41,6 +41,19 @@ Mark SplitMark(std::string_view text);
 // kInvalidArgument with a message that names what is wrong.
 cutter::Status ParseClass(std::string_view text, Scheme scheme, CallNumber& out);
 
+// A Cutter as it follows a class: an LC class without a Cutter takes it
+// after a full stop (PR4034 .A97); after a topical Cutter it stands without
+// one (QA76.73.J38 S23). Dewey's author marks stand as they are.
+std::string CutterAfter(const CallNumber& cls, std::string_view mark);
+
+// The author's Cutter of a stored call number: the first Cutter with digits
+// after the class it was given with (050 $a), else, where that class holds
+// the whole call number (852 $h), its last Cutter with digits; without a
+// class, the last Cutter with digits (a location or suffix of letters, ROBA
+// or Juv, is none). classElements is set to the number of elements before
+// it: the class. Nothing when there is no such Cutter.
+std::optional<std::size_t> AuthorCutter(const CallNumber& number, const CallNumber* cls, std::size_t& classElements);
+
 // The index of the first Cutter of number after the elements of its class
 // cls (LC: a Cutter with digits; Dewey: the author mark); none when number
 // is not in cls or has none there.

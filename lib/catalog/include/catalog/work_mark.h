@@ -1,6 +1,7 @@
 // The work mark that follows an author mark: the first letter, in lower
 // case, of the first filing word of the title (after its nonfiling
-// characters, as the filing key reads it).
+// characters), in the one filing form that titles are compared by
+// (callnumber::TitleFilingForm).
 #pragma once
 
 #include <string_view>
