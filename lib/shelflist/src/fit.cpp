@@ -44,9 +44,10 @@ std::string Described(const std::optional<ShelfEntry>& e, const char* none) {
   return e->heading.empty() ? e->callNumber : e->callNumber + " (" + e->heading + ")";
 }
 
-// How a Cutter is made where the heading's place is: by the heading, or by
-// the title (works under an author's number).
-enum class By { kHeading, kTitle };
+// How a Cutter is made where the heading's place is: by the heading, by the
+// title (works under an author's number), or by the critic's name in Z5-Z999
+// (criticism under an author's number).
+enum class By { kHeading, kTitle, kCritic };
 
 class Fitter {
  public:
@@ -366,11 +367,71 @@ class Fitter {
     std::vector<Work> works;
     if (cutter::Status s = Works(works); !s.ok()) return s;
     if (const Work* same = SameWork(works)) return Edition(same->entry);
+    bool critic = false;
+    if (cutter::Status s = IsCritic(works, critic); !s.ok()) return s;
+    if (critic) return ByCritic();
     if (titleKey_.empty()) {
       out_.notes.push_back("give the title to Cutter the work under the author's number " + out_.classPart);
       return Propose("", Basis::kTable);
     }
     return ByTitle();
+  }
+
+  // Whether the heading is another's than the author's whose number the
+  // class is. The shelf says so where the author's works under the number
+  // are another name's and none is this heading's; else, in the ranges of one
+  // initial letter a number, the author's name begins with that letter and
+  // then the number's Cutter letter (Cummings, PS3505.U334), and a name
+  // that does not is a critic's (a heading of initials alone, H. D., tells
+  // nothing and is taken as the author's).
+  cutter::Status IsCritic(const std::vector<Work>& works, bool& critic) {
+    critic = false;
+    if (cls_.elements.empty() || !works.empty()) return cutter::Status::Ok();
+    // Another heading's works under their titles' Cutters.
+    std::optional<ShelfEntry> e;
+    std::string from = range_.low;
+    for (int n = 0; n < 40; ++n) {
+      if (cutter::Status s = shelf_.AtOrAfter(from, range_, e); !s.ok()) return s;
+      if (!e) break;
+      from = e->sortKey + '\x01';
+      const std::optional<Mark>& m = Relative(*e);
+      if (!m || m->Capitals().size() != 1 || e->titleKey.empty() || m->Capitals()[0] != e->titleKey[0]) continue;
+      if (!Within(m->digits, Reserved(By::kTitle, m->Capitals()))) continue;
+      // The author under another form of the name (Reichs, Kathy and
+      // Reichs, Kathleen J) is no other author.
+      if (e->headingKey.substr(0, e->headingKey.find(' ')) == headingKey_.substr(0, headingKey_.find(' '))) continue;
+      critic = true;
+      return cutter::Status::Ok();
+    }
+    callnumber::CallNumber range = cls_;
+    range.elements.clear();
+    const std::string letters = callnumber::LiteratureLetters(range);
+    const std::size_t space = headingKey_.find(' ');
+    if (letters.empty() || space == 1) return cutter::Status::Ok();
+    const std::string number = SplitMark(cls_.elements.front().text).Capitals();
+    critic = letters.find(headingKey_[0]) == std::string::npos || number.empty() || headingKey_.size() < 2 ||
+             headingKey_[1] != number[0];
+    return cutter::Status::Ok();
+  }
+
+  // Biography and criticism: Z5-Z999, by the critic's name, spread over
+  // the range by its first two letters (Baker Z52, Seib Z85; our choice),
+  // fitted among the other critics in heading order.
+  cutter::Status ByCritic() {
+    const std::size_t first = static_cast<std::size_t>(headingKey_[0] >= 'A' && headingKey_[0] <= 'Z' ? headingKey_[0] - 'A' : 0);
+    const std::size_t second = headingKey_.size() > 1 && headingKey_[1] >= 'A' && headingKey_[1] <= 'Z'
+                                   ? static_cast<std::size_t>(headingKey_[1] - 'A')
+                                   : 0;
+    const std::size_t value = 50 + (49 * (first * 26 + second)) / (26 * 26);  // 50-98
+    std::string digits = std::to_string(value);
+    std::vector<std::string> candidates = {digits.substr(0, 1)};
+    if (digits.back() != '0') candidates.push_back(digits);
+    Mark placed;
+    Basis basis = Basis::kTable;
+    if (cutter::Status s = PlaceMark(By::kCritic, Mark{"Z", digits, ""}, candidates, placed, basis); !s.ok()) return s;
+    out_.notes.push_back("the heading is not the author's whose number " + out_.classPart +
+                         " is: Cuttered as criticism, Z5-Z999 by the critic's name");
+    return Propose(placed.letters + placed.digits, basis);
   }
 
   // A title Cutter: the table's number of the title, as short as keeps the
@@ -480,6 +541,8 @@ class Fitter {
   }
 
   const std::string& KeyOf(const ShelfEntry& e, By by) const { return by == By::kTitle ? e.titleKey : e.headingKey; }
+  // Z5-Z999 under an author's number: criticism.
+  static constexpr char kFirstCriticism[] = "4999";
   const std::string& OurKey(By by) const { return by == By::kTitle ? titleKey_ : headingKey_; }
 
   // Where a mark goes among the Cutters of the class: the first of the
@@ -509,6 +572,7 @@ class Fitter {
     auto sameInitial = [&](const ShelfEntry& e) {
       const std::optional<Mark>& m = Relative(e);
       const std::string& own = KeyOf(e, by);
+      if (by == By::kCritic) return m && m->Capitals() == "Z" && Within(m->digits, bounds);  // critics of any name
       if (!m || m->letters.empty() || m->Capitals()[0] != letters[0] || own.empty() || own[0] != letters[0]) {
         return false;
       }
@@ -562,6 +626,7 @@ class Fitter {
     Bounds b;
     if (by == By::kTitle && letters == "A") b.atLeast = kFirstTitleUnderA;
     if (by == By::kTitle && letters == "Z") b.atMost = kPastTitlesUnderZ;
+    if (by == By::kCritic) b.atLeast = kFirstCriticism;
     return b;
   }
   static bool Within(const std::string& digits, const Bounds& b) {
@@ -584,7 +649,15 @@ class Fitter {
       if (cutter::Status s = shelf_.AtOrAfter(after->sortKey + '\x01', range_, outer); !s.ok()) return s;
       if (outer) window.push_back(*outer);
     }
+    // Only Cutters made from what they are ordered by can be out of that
+    // order (not a topical Cutter, collected works at A6, criticism at Z64).
+    auto madeFromKey = [&](const ShelfEntry& e) {
+      const std::optional<Mark>& m = Relative(e);
+      const std::string& key = KeyOf(e, by);
+      return by == By::kCritic || (m && !m->letters.empty() && !key.empty() && m->Capitals()[0] == key[0]);
+    };
     for (std::size_t i = 0; i + 1 < window.size(); ++i) {
+      if (!madeFromKey(window[i]) || !madeFromKey(window[i + 1])) continue;
       if (wandered || KeyOf(window[i], by) > KeyOf(window[i + 1], by)) {
         disorder_ = true;
         const bool title = by == By::kTitle;
