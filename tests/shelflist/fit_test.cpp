@@ -127,6 +127,111 @@ TEST(FitLc, EveryRule) {
       Scheme::kLc);
 }
 
+// Literature: authors' numbers in the ranges of one initial letter a
+// number, works under them by title, criticism by the critic's name; the
+// stored call numbers read relative to the class asked.
+TEST(FitLc, AuthorsNumbersAndTitleCutters) {
+  const std::vector<Shelved> shelf = {
+      {"PS3537.A426 C3 1951", "Salinger, J. D.", "The catcher in the rye"},
+      {"PS3537.A618 A17 1950", "Sandburg, Carl", "Complete poems"},
+      {"PS3537.T3234 E2 1952", "Steinbeck, John", "East of Eden"},
+      {"PS3537.T3234 G8 1939", "Steinbeck, John", "The grapes of wrath"},
+      {"PS3537.T3234 O5 1937", "Steinbeck, John", "Of mice and men"},
+      {"PS3537.W15 O5 1957", "Swados, Harvey", "On the line"},
+  };
+  const char* titles = "the works under PS3537.T3234 are Cuttered by their titles";
+  ExpectFits(
+      {
+          {"under the author's number, by the title's Cutter, as short as keeps the titles in order", shelf,
+           {Scheme::kLc, "PS3537.T3234", "Steinbeck, John", "Cannery row", "1945", ".S74"},
+           "PS3537.T3234 C3 1945", Basis::kTable, "", "PS3537.T3234 E2 1952", titles},
+          {"in the author's range: the author's number from the shelf, then the title", shelf,
+           {Scheme::kLc, "PS3537", "Steinbeck, John", "Cannery row", "", ".S74"}, "PS3537.T3234 C3", Basis::kAuthor,
+           "PS3537.A618 A17 1950", "PS3537.T3234 E2 1952", titles},
+          {"a title between two of the author's, its Cutter grown until it keeps their order", shelf,
+           {Scheme::kLc, "PS3537.T3234", "Steinbeck, John", "The long valley", "1938", ".S74"},
+           "PS3537.T3234 L6 1938", Basis::kTable, "PS3537.T3234 G8 1939", "PS3537.T3234 O5 1937", titles},
+          {"the same work again: its number and the new date", shelf,
+           {Scheme::kLc, "PS3537", "Steinbeck, John", "The grapes of wrath", "1967", ".S74"},
+           "PS3537.T3234 G8 1967", Basis::kEdition, "PS3537.T3234 G8 1939", "PS3537.T3234 O5 1937", ""},
+          {"a new author: the table's number of the name after its initial", shelf,
+           {Scheme::kLc, "PS3537", "Shaw, Irwin", "", "", ".S53"}, "PS3537.H39", Basis::kTable,
+           "PS3537.A618 A17 1950", "PS3537.T3234 E2 1952", "give the title"},
+          {"a new author's work: the number, then the title's Cutter", shelf,
+           {Scheme::kLc, "PS3537", "Shaw, Irwin", "The young lions", "1948", ".S53"}, "PS3537.H39 Y6 1948",
+           Basis::kTable, "PS3537.A618 A17 1950", "PS3537.T3234 E2 1952", "Cuttered by their titles"},
+          {"a new author fitted among the others of the letter", shelf,
+           {Scheme::kLc, "PS3537", "Sandoz, Mari", "", "", ".S26"}, "PS3537.A8", Basis::kFitted,
+           "PS3537.A618 A17 1950", "PS3537.T3234 E2 1952", "give the title"},
+          {"a heading of another letter than the range's: Cuttered as any other", shelf,
+           {Scheme::kLc, "PS3537", "Thurber, James", "", "", ".T57"}, "PS3537.T57", Basis::kTable,
+           "PS3537.T3234 O5 1937", "PS3537.W15 O5 1957", "holds the authors under S"},
+          {"a title under A files from A61, clear of collected works and selections",
+           {{"PS3505.A87 A6 2004", "Cather, Willa", "Vintage Cather"},
+            {"PS3505.A87 S5 2005", "Cather, Willa", "Shadows on the rock"}},
+           {Scheme::kLc, "PS3505.A87", "Cather, Willa", "Alexander's bridge", "2007", ".C38"},
+           "PS3505.A87 A8 2007", Basis::kFitted, "PS3505.A87 A6 2004", "PS3505.A87 S5 2005", "by their titles"},
+          {"a title under Z files before Z459",
+           {{"PS3505.A87 Z46 1990", "Cather, Willa", "Willa Cather in person"}},
+           {Scheme::kLc, "PS3505.A87", "Cather, Willa", "Zeitgeist", "", ".C38"}, "PS3505.A87 Z4", Basis::kTable, "",
+           "PS3505.A87 Z46 1990", "by their titles"},
+          {"criticism: Z5-Z999 by the critic's name",
+           {{"PS3505.U334 A6 1954", "Cummings, E. E.", "Poems"},
+            {"PS3505.U334 Z64", "Friedman, Norman", "E. E. Cummings"}},
+           {Scheme::kLc, "PS3505.U334", "Norman, Charles", "The magic-maker", "", ".N67"}, "PS3505.U334 Z7",
+           Basis::kTable, "PS3505.U334 Z64", "", "Cuttered as criticism"},
+          {"titles file without their initial article",
+           {{"PS3563.O8749 M6 1990", "Morrison, Toni", "Le monde des livres"}},
+           {Scheme::kLc, "PS3563.O8749", "Morrison, Toni", "La nuit rwandaise", "", ".M67"},
+           "PS3563.O8749 N8", Basis::kTable, "PS3563.O8749 M6 1990", "", "by their titles"},
+          {"an author whose works stand under their titles' Cutters in a class of their own",
+           {{"PR4034.E5 1985", "Austen, Jane", "Emma"}, {"PR4034.P7 1990", "Austen, Jane", "Pride and prejudice"}},
+           {Scheme::kLc, "PR4034", "Austen, Jane", "Persuasion", "2001", ".A97"}, "PR4034.P4 2001", Basis::kTable,
+           "PR4034.E5 1985", "PR4034.P7 1990", "the works under PR4034 are Cuttered by their titles"},
+      },
+      Scheme::kLc);
+}
+
+// Outside literature: the author's own practice on the shelf.
+TEST(FitLc, TheAuthorsOwnPractice) {
+  ExpectFits(
+      {
+          {"works that share one Cutter and differ by date: the new one too",
+           {{"N5430.M48 2000", "Metropolitan Museum of Art (New York, N.Y.)", "Annual report"},
+            {"N5430.M48 2007", "Metropolitan Museum of Art (New York, N.Y.)", "Guide to the collections"}},
+           {Scheme::kLc, "N5430", "Metropolitan Museum of Art (New York, N.Y.)", "Egyptian art", "2010", ".M48", true},
+           "N5430.M48 2010", Basis::kAuthor, "N5430.M48 2007", "", ""},
+          {"... and its year taken: a corporate body's work letter from a",
+           {{"N5430.M48 2000", "Metropolitan Museum of Art (New York, N.Y.)", "Annual report"},
+            {"N5430.M48 2007", "Metropolitan Museum of Art (New York, N.Y.)", "Guide to the collections"}},
+           {Scheme::kLc, "N5430", "Metropolitan Museum of Art (New York, N.Y.)", "Egyptian art", "2007", ".M48", true},
+           "N5430.M48 2007a", Basis::kAuthor, "N5430.M48 2007", "", ""},
+          {"a year whose editions begin at a: the next letter",
+           {{"DS425.M95 1883a", "Muller, F. Max", "India: what can it teach us?"}},
+           {Scheme::kLc, "DS425", "Muller, F. Max", "India, what can it teach us?", "1883", ".M85"},
+           "DS425.M95 1883b", Basis::kEdition, "DS425.M95 1883a", "", ""},
+          {"the same work under a topical Cutter of a longer class keeps it",
+           {{"QA76.73.C15 K47 1988", "Kernighan, Brian W.", "The C programming language"}},
+           {Scheme::kLc, "QA76.73", "Kernighan, Brian W.", "The C programming language", "1990", ".K47"},
+           "QA76.73.C15 K47 1990", Basis::kEdition, "QA76.73.C15 K47 1988", "", ""},
+          {"the same work: a title with its other title information",
+           {{"HB163.S6 1827", "Sismondi, J.-C.-L. Simonde de", "Nouveaux principes d'economie politique"}},
+           {Scheme::kLc, "HB163", "Sismondi, J.-C.-L. Simonde de",
+            "Nouveaux principes d'economie politique, ou, De la richesse", "1819", ".S57"},
+           "HB163.S6 1819", Basis::kEdition, "", "HB163.S6 1827", ""},
+          {"the author's Cutter with title Cutters under it",
+           {{"HA37.U6 E3", "United States.", "1972 economic censuses"}},
+           {Scheme::kLc, "HA37", "United States.", "Appraisal of census programs", "1954", ".U55", true},
+           "HA37.U6 A6 1954", Basis::kAuthor, "", "HA37.U6 E3", "by their titles"},
+          {"the heading's walk stops at a topical Cutter",
+           {{"BX4700.C9 B53", "Bily, Jan", "Dejiny svatych"},
+            {"BX4700.F69 D46 1982", "DePaola, Tomie", "Francis, the poor man of Assisi"}},
+           {Scheme::kLc, "BX4700", "Fioretti di San Francesco.", "", "1922", ".F56"}, "BX4700.F56 1922",
+           Basis::kTable, "BX4700.C9 B53", "BX4700.F69 D46 1982", ""},
+      },
+      Scheme::kLc);
+}
+
 TEST(FitLc, NeighboursOutOfOrderAreFittedAgainstTheShelfAndSaid) {
   const std::vector<Shelved> shelf = {
       {"PS3500.S2", "Sa", ""}, {"PS3500.S4", "Sz", ""}, {"PS3500.S6", "Sc", ""}, {"PS3500.T2", "Ta", ""}};
@@ -146,6 +251,38 @@ TEST(FitLc, NoRoomIsSaid) {
   EXPECT_EQ(fitted.code(), cutter::Status::Code::kInvalidArgument);
   EXPECT_NE(fitted.message().find("no room under A between the start of the class and PS3500.A2"), std::string::npos)
       << fitted.message();
+}
+
+// Where only a Cutter longer than a cataloguer writes fits, there is no room:
+// said with both neighbours.
+TEST(FitLc, NoRoomForALongerCutterIsSaidWithTheNeighbours) {
+  MemoryShelfList shelf = Shelf({{"QA76.S5", "Smith", ""}, {"QA76.S50001", "Smyth", ""}}, Scheme::kLc);
+  FitResult result;
+  const cutter::Status fitted = Fit(shelf, {Scheme::kLc, "QA76", "Smithe", "", "", ".S65"}, result);
+  EXPECT_EQ(fitted.code(), cutter::Status::Code::kInvalidArgument);
+  EXPECT_NE(fitted.message().find("no room under S between QA76.S5 (Smith) and QA76.S50001 (Smyth)"), std::string::npos)
+      << fitted.message();
+}
+
+// Requests that are no call number's parts are refused, naming the value.
+TEST(Fit, RefusesAClassOrDateThatIsNone) {
+  MemoryShelfList shelf;
+  const struct {
+    FitRequest request;
+    const char* message;
+  } cases[] = {
+      {{Scheme::kLc, "QA76", "Smith", "", "abc", ".S65"}, "'abc' is no year"},
+      {{Scheme::kLc, "QA76", "Smith", "", "19999", ".S65"}, "'19999' is no year"},
+      {{Scheme::kLc, "QA0", "Smith", "", "", ".S65"}, "an LC class number is 1 or more"},
+      {{Scheme::kLc, "X1", "Smith", "", "", ".S65"}, "no LC class begins with X"},
+      {{Scheme::kDewey, "813.54 S355", "Smith", "", "", "S655"}, "'S355' follows the class"},
+  };
+  for (const auto& c : cases) {
+    FitResult result;
+    const cutter::Status fitted = Fit(shelf, c.request, result);
+    EXPECT_EQ(fitted.code(), cutter::Status::Code::kInvalidArgument) << c.message;
+    EXPECT_NE(fitted.message().find(c.message), std::string::npos) << fitted.message();
+  }
 }
 
 TEST(FitDewey, AuthorMarksAndWorkMarks) {
@@ -168,6 +305,10 @@ TEST(FitDewey, AuthorMarksAndWorkMarks) {
           {"the mark held by another author: fitted between", shelf,
            {Scheme::kDewey, "823.7", "Baird, Ann", "Hills", "", "B74"}, "823.7 B5h", Basis::kFitted, "823.7 Au7s",
            "823.7 B74j", ""},
+          {"a table's mark that breaks heading order: fitted between the neighbours, under their letters",
+           {{"823.7 S55", "Smith", ""}, {"823.7 S551", "Smyth", ""}},
+           {Scheme::kDewey, "823.7", "Smithe", "", "", "Sm5451"}, "823.7 S5505", Basis::kFitted, "823.7 S55",
+           "823.7 S551", ""},
       },
       Scheme::kDewey);
 }

@@ -45,9 +45,17 @@ std::string Described(const std::optional<ShelfEntry>& e, const char* none) {
 }
 
 // How a Cutter is made where the heading's place is: by the heading, by the
-// title (works under an author's number), or by the critic's name in Z5-Z999
-// (criticism under an author's number).
-enum class By { kHeading, kTitle, kCritic };
+// heading after its initial (an author's number in a range of one initial
+// letter), by the title (works under an author's number), or by the critic's
+// name in Z5-Z999 (criticism under an author's number).
+enum class By { kHeading, kAfterInitial, kTitle, kCritic };
+
+// A heading's filing form after its initial (ANDOZ MARI of SANDOZ MARI).
+std::string_view AfterInitial(std::string_view key) {
+  key.remove_prefix(key.empty() ? 0 : 1);
+  while (!key.empty() && key.front() == ' ') key.remove_prefix(1);
+  return key;
+}
 
 class Fitter {
  public:
@@ -342,7 +350,7 @@ class Fitter {
     const Mark table = SplitMark(lc::Cutter(rest));
     Mark placed;
     Basis basis = Basis::kTable;
-    if (cutter::Status s = PlaceMark(By::kHeading, table, {table.digits}, placed, basis); !s.ok()) return s;
+    if (cutter::Status s = PlaceMark(By::kAfterInitial, table, {table.digits}, placed, basis); !s.ok()) return s;
     return UnderNumber(placed.letters + placed.digits, basis);
   }
 
@@ -540,10 +548,14 @@ class Fitter {
     return Propose(placed.letters + placed.digits + work, basis);
   }
 
-  const std::string& KeyOf(const ShelfEntry& e, By by) const { return by == By::kTitle ? e.titleKey : e.headingKey; }
+  static std::string_view KeyOf(const ShelfEntry& e, By by) {
+    return by == By::kTitle ? e.titleKey : by == By::kAfterInitial ? AfterInitial(e.headingKey) : e.headingKey;
+  }
   // Z5-Z999 under an author's number: criticism.
   static constexpr char kFirstCriticism[] = "4999";
-  const std::string& OurKey(By by) const { return by == By::kTitle ? titleKey_ : headingKey_; }
+  std::string_view OurKey(By by) const {
+    return by == By::kTitle ? titleKey_ : by == By::kAfterInitial ? AfterInitial(headingKey_) : headingKey_;
+  }
 
   // Where a mark goes among the Cutters of the class: the first of the
   // candidates (its digits, shortest first) that files between the entries
@@ -571,7 +583,7 @@ class Fitter {
     // stops there.
     auto sameInitial = [&](const ShelfEntry& e) {
       const std::optional<Mark>& m = Relative(e);
-      const std::string& own = KeyOf(e, by);
+      const std::string_view own = KeyOf(e, by);
       if (by == By::kCritic) return m && m->Capitals() == "Z" && Within(m->digits, bounds);  // critics of any name
       if (!m || m->letters.empty() || m->Capitals()[0] != letters[0] || own.empty() || own[0] != letters[0]) {
         return false;
@@ -581,7 +593,7 @@ class Fitter {
       // Nor does one in a range kept for other works (A6 selections).
       return (!bounds.atLeast && !bounds.atMost) || m->Capitals() != letters || Within(m->digits, bounds);
     };
-    const std::string& ours = OurKey(by);
+    const std::string_view ours = OurKey(by);
     int steps = 0;
     constexpr int kMaxSteps = 200;
     while (before && sameInitial(*before) && KeyOf(*before, by) > ours && steps++ < kMaxSteps) {
@@ -624,8 +636,9 @@ class Fitter {
   // Title Cutters under an author's number keep clear of the reserved ranges.
   Bounds Reserved(By by, const std::string& letters) const {
     Bounds b;
-    if (by == By::kTitle && letters == "A") b.atLeast = kFirstTitleUnderA;
-    if (by == By::kTitle && letters == "Z") b.atMost = kPastTitlesUnderZ;
+    const bool literature = Lc() && cls_.classLetters[0] == 'P';
+    if (literature && by == By::kTitle && letters == "A") b.atLeast = kFirstTitleUnderA;
+    if (literature && by == By::kTitle && letters == "Z") b.atMost = kPastTitlesUnderZ;
     if (by == By::kCritic) b.atLeast = kFirstCriticism;
     return b;
   }
@@ -653,7 +666,7 @@ class Fitter {
     // order (not a topical Cutter, collected works at A6, criticism at Z64).
     auto madeFromKey = [&](const ShelfEntry& e) {
       const std::optional<Mark>& m = Relative(e);
-      const std::string& key = KeyOf(e, by);
+      const std::string_view key = KeyOf(e, by);
       return by == By::kCritic || (m && !m->letters.empty() && !key.empty() && m->Capitals()[0] == key[0]);
     };
     for (std::size_t i = 0; i + 1 < window.size(); ++i) {
