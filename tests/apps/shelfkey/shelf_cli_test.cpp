@@ -140,10 +140,38 @@ TEST_F(ShelfCommands, WhatIsNoStoreIsReportedAndLeftAsItWas) {
       {{"fit", "-l", input.c_str(), "--class", "PR4034"}, 64, "expected one or more headings"},
       {{"fit", "-l", input.c_str(), "--class", "XX", "Austen, Jane"}, 64, "'XX' is no LC class"},
       {{"fit", "-l", input.c_str(), "--class", "PR4034", "--timeout", "0", "A"}, 64, "--timeout takes"},
+      // A class or date that is none, each named.
+      {{"fit", "-l", input.c_str(), "--class", "813.54 S355", "A"}, 64,
+       "'813.54 S355' is no Dewey class ('S355' follows the class"},
+      {{"fit", "-l", input.c_str(), "--class", "QA0", "A"}, 64, "'QA0' is no LC class (an LC class number is 1 or more)"},
+      {{"fit", "-l", input.c_str(), "--class", "X1", "A"}, 64, "'X1' is no LC class (no LC class begins with X)"},
+      {{"fit", "-l", input.c_str(), "--class", "IZ1", "A"}, 64, "'IZ1' is no LC class (no LC class begins with I)"},
+      {{"fit", "-l", input.c_str(), "--class", "PR4034", "--date", "abc", "A"}, 64, "not 'abc'"},
+      {{"fit", "-l", input.c_str(), "--class", "PR4034", "--date", "19999", "A"}, 64, "not '19999'"},
+      {{"fit", "-l", input.c_str(), "--class", "PR4034", "--date", "0", "A"}, 64, "not '0'"},
   };
   ExpectOutcomes(cases);
   EXPECT_EQ(testing::Slurp(notStore), text);
   EXPECT_FALSE(std::filesystem::exists(store_)) << "a failed import made a store";
+}
+
+// The headings of one call are fitted as a run: each gets a number of its
+// own, in heading order; where only a Cutter longer than a cataloguer
+// writes fits, no room is said with the neighbours.
+TEST_F(ShelfCommands, TheHeadingsOfOneCallGetNumbersOfTheirOwn) {
+  const std::string list = dir_.Write("list.txt", "QA76 .S5\tSmith\nQA76 .S8\tSmyth\n");
+  auto r = RunCli({"fit", "-l", list.c_str(), "--class", "QA76", "Smithe", "Smithf", "Smithg"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> numbers;
+  for (const auto& row : testing::TsvRows(r.out)) {
+    if (!row.empty() && !row[0].empty()) numbers.push_back(row[0]);
+  }
+  EXPECT_EQ(numbers, (std::vector<std::string>{"QA76.S65", "QA76.S7", "QA76.S75"})) << r.out;
+
+  const std::string tight = dir_.Write("tight.txt", "QA76 .S5\tSmith\nQA76 .S50001\tSmyth\n");
+  r = RunCli({"fit", "-l", tight.c_str(), "--class", "QA76", "Smithe"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(Contains(r.err, "'Smithe': no room under S between QA76.S5 (Smith) and QA76.S50001 (Smyth)")) << r.err;
 }
 
 TEST_F(ShelfCommands, FitPrintsEachProposalWithItsNeighbours) {
