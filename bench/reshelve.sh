@@ -8,13 +8,19 @@
 # books that the library Cuttered by what the tool is given.
 # Goals: in place for at least 99% of those, and never worse than the table
 # alone on either figure.
-#   bench/reshelve.sh [RECORDS...]     (BUILD=build/release by default)
+#   bench/reshelve.sh [--show] [RECORDS...]     (BUILD=build/release by default)
+# --show lists each book that the fit puts out of place or does worse by.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BUILD:-build/release}"
 [ -x "$build/bin/reshelve" ] || { echo "reshelve.sh: $build/bin/reshelve is missing (the release preset builds it)" >&2; exit 1; }
+show=()
+if [ "${1:-}" = "--show" ]; then
+  show=(--show)
+  shift
+fi
 if [ $# -gt 0 ]; then
-  exec "$build/bin/reshelve" "$@"
+  exec "$build/bin/reshelve" "${show[@]}" "$@"
 fi
 shelf=../shared/realshelf
 if ! ls "$shelf"/*.json.gz >/dev/null 2>&1; then
@@ -24,4 +30,4 @@ fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 zcat "$shelf"/*.json.gz >"$work/records.json"
-"$build/bin/reshelve" "$work/records.json"
+"$build/bin/reshelve" "${show[@]}" "$work/records.json"
