@@ -22,6 +22,7 @@
 #include "marc/marcxml.h"
 #include "marc/record_stream.h"
 #include "marc_records.h"
+#include "shared_data.h"
 
 namespace shelfkey::marc {
 namespace {
@@ -476,14 +477,7 @@ TEST(MarcSplice, TheNewFieldAndNothingElse) {
 }
 
 // The shared folder of real records, or empty when it is not there.
-fs::path SharedRecords() {
-  for (fs::path p = fs::current_path(); !p.empty(); p = p.parent_path()) {
-    if (fs::is_directory(p / "shared" / "marc")) return p / "shared" / "marc";
-    if (p == p.parent_path()) break;
-  }
-  const fs::path beside = fs::path(SOURCE_DIR).parent_path() / "shared" / "marc";
-  return fs::is_directory(beside) ? beside : fs::path();
-}
+fs::path SharedRecords() { return testing::SharedFolder("marc", SOURCE_DIR); }
 
 // Every ISO 2709 file of the shared test suites, broken ones included, is
 // split into records, each read or reported, without a crash or a lost byte.

@@ -20,20 +20,14 @@
 #include "shelfkey/lc_cutter.h"
 #include "shelflist/fit.h"
 #include "shelflist/sources.h"
+#include "shared_data.h"
 
 namespace shelfkey::shelflist {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path RealShelf() {
-  for (fs::path p = fs::current_path(); !p.empty(); p = p.parent_path()) {
-    if (fs::is_directory(p / "shared" / "realshelf")) return p / "shared" / "realshelf";
-    if (p == p.parent_path()) break;
-  }
-  const fs::path beside = fs::path(SOURCE_DIR).parent_path() / "shared" / "realshelf";
-  return fs::is_directory(beside) ? beside : fs::path();
-}
+fs::path RealShelf() { return testing::SharedFolder("realshelf", SOURCE_DIR); }
 
 struct Book {
   ShelfEntry entry;

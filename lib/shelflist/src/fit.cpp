@@ -1,6 +1,7 @@
 #include "shelflist/fit.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -276,6 +277,21 @@ class Fitter {
     return Lc() ? LcAuthor(own) : DeweyAuthor(own);
   }
 
+  // The first entries of the class in shelf order (enough to see its
+  // practice), each with its Cutter after the class; each returns true to stop.
+  cutter::Status FirstOfClass(const std::function<bool(const ShelfEntry&, const Mark&)>& each) {
+    constexpr int kLooked = 40;
+    std::optional<ShelfEntry> e;
+    std::string from = range_.low;
+    for (int n = 0; n < kLooked; ++n) {
+      if (cutter::Status s = shelf_.AtOrAfter(from, range_, e); !s.ok()) return s;
+      if (!e) break;
+      from = e->sortKey + '\x01';
+      if (const std::optional<Mark>& m = Relative(*e); m && each(*e, *m)) break;
+    }
+    return cutter::Status::Ok();
+  }
+
   // Whether an entry has a Cutter with digits after its Cutter after the class.
   bool SecondCutter(const ShelfEntry& e) const {
     callnumber::CallNumber number;
@@ -308,14 +324,12 @@ class Fitter {
     };
     for (const Work& w : works) count(w.entry, w.mark);
     if (byTitle == 0 && byHeading == 0) {
-      constexpr int kLooked = 40;
-      std::optional<ShelfEntry> e;
-      std::string from = range_.low;
-      for (int n = 0; n < kLooked; ++n) {
-        if (cutter::Status s = shelf_.AtOrAfter(from, range_, e); !s.ok()) return s;
-        if (!e) break;
-        if (const std::optional<Mark>& m = Relative(*e)) count(*e, *m);
-        from = e->sortKey + '\x01';
+      if (cutter::Status s = FirstOfClass([&](const ShelfEntry& e, const Mark& m) {
+            count(e, m);
+            return false;
+          });
+          !s.ok()) {
+        return s;
       }
     }
     byTitles = byTitle == 0 && byHeading == 0 ? !cls_.elements.empty() && callnumber::AuthorsClass(cls_)
@@ -395,21 +409,18 @@ class Fitter {
   cutter::Status IsCritic(const std::vector<Work>& works, bool& critic) {
     critic = false;
     if (cls_.elements.empty() || !works.empty()) return cutter::Status::Ok();
-    // Another heading's works under their titles' Cutters.
-    std::optional<ShelfEntry> e;
-    std::string from = range_.low;
-    for (int n = 0; n < 40; ++n) {
-      if (cutter::Status s = shelf_.AtOrAfter(from, range_, e); !s.ok()) return s;
-      if (!e) break;
-      from = e->sortKey + '\x01';
-      const std::optional<Mark>& m = Relative(*e);
-      if (!m || m->Capitals().size() != 1 || e->titleKey.empty() || m->Capitals()[0] != e->titleKey[0]) continue;
-      if (!Within(m->digits, Reserved(By::kTitle, m->Capitals()))) continue;
-      // The author under another form of the name (Reichs, Kathy and
-      // Reichs, Kathleen J) is no other author.
-      if (e->headingKey.substr(0, e->headingKey.find(' ')) == headingKey_.substr(0, headingKey_.find(' '))) continue;
-      critic = true;
-      return cutter::Status::Ok();
+    // Another heading's works under their titles' Cutters. The author under
+    // another form of the name (Reichs, Kathy and Reichs, Kathleen J) is no
+    // other author.
+    const std::string surname = headingKey_.substr(0, headingKey_.find(' '));
+    if (cutter::Status s = FirstOfClass([&](const ShelfEntry& e, const Mark& m) {
+          critic = m.Capitals().size() == 1 && !e.titleKey.empty() && m.Capitals()[0] == e.titleKey[0] &&
+                   Within(m.digits, Reserved(By::kTitle, m.Capitals())) &&
+                   e.headingKey.substr(0, e.headingKey.find(' ')) != surname;
+          return critic;
+        });
+        !s.ok() || critic) {
+      return s;
     }
     callnumber::CallNumber range = cls_;
     range.elements.clear();
