@@ -106,6 +106,25 @@ TEST(ShelfAnswerer, NeighboursInShelfOrderWithTheProposalInPlace) {
   EXPECT_EQ(c.rows.back().mark, Mark::kProposal);
 }
 
+// The panel fits as the tool does: in literature, the author's number from
+// the shelf and the work under it by its title.
+TEST(ShelfAnswerer, LiteratureByTheAuthorsNumberAndTheTitle) {
+  shelfkey::testing::TempDir dir;
+  const std::string file = dir.Write("ps.txt",
+                                     "PS3537.A426 C3 1951\tSalinger, J. D.\tThe catcher in the rye\n"
+                                     "PS3537.T3234 E2 1952\tSteinbeck, John\tEast of Eden\n"
+                                     "PS3537.T3234 G8 1939\tSteinbeck, John\tThe grapes of wrath\n");
+  ShelfAnswerer answerer;
+  const ShelfAnswer a = answerer.Answer(Query(file, "Steinbeck, John", ".S74", "PS3537", "Cannery row"));
+  EXPECT_EQ(a.callNumber, "PS3537.T3234 C3");
+  EXPECT_EQ(a.basis, "author");
+  EXPECT_NE(a.message.find("Cuttered by their titles"), std::string::npos) << a.message;
+  EXPECT_EQ(Rows(a), (std::vector<std::pair<std::string, Mark>>{{"PS3537.A426 C3 1951", Mark::kShelf},
+                                                                 {"PS3537.T3234 C3", Mark::kProposal},
+                                                                 {"PS3537.T3234 E2 1952", Mark::kAuthor},
+                                                                 {"PS3537.T3234 G8 1939", Mark::kAuthor}}));
+}
+
 TEST(ShelfAnswerer, TroubleIsSaidAndTheTablesNumberStays) {
   shelfkey::testing::TempDir dir;
   ShelfAnswerer answerer;
