@@ -81,6 +81,16 @@ TEST(LcShelfOrder, EveryRule) {
           {"PR4031.C42 v.2", "PR4031.C42 1990", "no date before a date, also with a volume"},
           {"PR4031.C42 1990 v.2", "PR4031.C42 1991", "the date decides before the volume"},
           {"PR4031.C42 1990", "PR4031.C42 1990 c.2", "a copy after none"},
+          // What catalogues write besides: the space between Cutters does not
+          // matter, opus numbers, supplements, editions, supplied and
+          // uncertain dates.
+          {"HD9696.C63U5", "HD9696.C63 Z9", "a capital after a Cutter's digits begins the next Cutter"},
+          {"M5 .L3 K2 op.8", "M5 .L3 K2 op.79", "opus numbers by value"},
+          {"QA76 .S5 1990", "QA76 .S5 1990 Suppl.", "a supplement after the work"},
+          {"QA76 .S5 2000", "QA76 .S5 2000 Teacher's ed.", "an edition statement after the work"},
+          {"QA76 .S5 1990", "QA76 .S5 [1991]", "a supplied date by its year"},
+          {"QA76 .S5 1989", "QA76 .S5 199-", "a decade as its first year"},
+          {"QA76 .S5 199-", "QA76 .S5 1991", "a decade before its later years"},
       },
       Scheme::kLc);
 }
@@ -197,6 +207,27 @@ TEST(CallNumberParse, ElementsAndTheirUsualForm) {
   EXPECT_EQ(n.elements[0].letters, "SCO");
   EXPECT_EQ(n.elements[0].digits, "355");
   EXPECT_EQ(n.elements[0].suffix, "b");
+}
+
+TEST(CallNumberParse, WhatCataloguesWriteBesides) {
+  const struct {
+    const char *text, *usual;
+  } cases[] = {
+      {"HD9696.C63U5", "HD9696.C63 U5"},
+      {"M5 .L3 K2 op.79", "M5.L3 K2 op.79"},
+      {"QA76 .S5 1990 Suppl.", "QA76.S5 1990 Suppl."},
+      {"QA76 .S5 2000 Teacher's ed.", "QA76.S5 2000 Teacher's ed."},
+      {"QA76 .S5 [1991]", "QA76.S5 [1991]"},
+      {"QA76 .S5 199-", "QA76.S5 199-"},
+      {"QA76 .S5 19--", "QA76.S5 19--"},
+      {"PE1128.T189pp", "PE1128.T189pp"},  // small letters after the digits stay a suffix
+  };
+  for (const auto& c : cases) {
+    CallNumber n;
+    const cutter::Status read = Parse(c.text, Scheme::kLc, n);
+    ASSERT_TRUE(read.ok()) << c.text << ": " << read.message();
+    EXPECT_EQ(Format(n), c.usual) << c.text;
+  }
 }
 
 TEST(CallNumberParse, WhatIsNoCallNumberIsReportedNotGuessed) {

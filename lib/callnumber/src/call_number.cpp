@@ -28,7 +28,13 @@ struct Label {
 constexpr Label kLabels[] = {
     {"v", "v"},     {"vol", "v"},  {"volume", "v"}, {"no", "no"},  {"nr", "no"},         {"pt", "pt"},
     {"part", "pt"}, {"c", "c"},    {"cop", "c"},    {"copy", "c"}, {"bd", "bd"},         {"t", "t"},
-    {"suppl", "suppl"}, {"supp", "suppl"}, {"ser", "ser"},
+    {"suppl", "suppl"}, {"supp", "suppl"}, {"ser", "ser"}, {"op", "op"},
+};
+
+// Labels that may stand without a number, after words that qualify them:
+// "Suppl.", "Index", "Teacher's ed.".
+constexpr Label kWordLabels[] = {
+    {"suppl", "suppl"}, {"supp", "suppl"}, {"index", "index"}, {"atlas", "atlas"}, {"ed", "ed"}, {"edition", "ed"},
 };
 
 std::string_view LabelOf(std::string_view written) {
@@ -68,6 +74,7 @@ class Reader {
   Reader(std::string_view text, Sink& sink) : s_(text), sink_(sink) {}
 
   cutter::Status Lc() {
+    lc_ = true;
     SkipSpaces();
     const std::size_t start = pos_;
     while (pos_ < s_.size() && IsLetter(s_[pos_])) ++pos_;
@@ -162,8 +169,10 @@ class Reader {
       }
       bool read;
       if (IsLetter(s_[pos_])) {
-        if (!dot && Designation()) continue;
+        if (!dot && (Designation() || Words())) continue;
         read = Cutter();
+      } else if (s_[pos_] == '[') {
+        read = Bracketed();
       } else if (IsDigit(s_[pos_])) {
         if (!Number(from)) return Fail("the number '" + std::string(Token(from)) + "' is too long");
         read = AtBoundary();
@@ -203,7 +212,60 @@ class Reader {
     return true;
   }
 
-  // A Cutter: letters, digits, and letters (with digits) after them.
+  // The words of a designation without a number, to the end: "Suppl.",
+  // "Index", "Teacher's ed." (the last word is the label; the words before it
+  // qualify it). False, reading nothing, for anything else.
+  bool Words() {
+    std::size_t at = pos_, last = pos_, lastEnd = pos_;
+    while (at < s_.size()) {
+      const std::size_t word = at;
+      while (at < s_.size() && (IsLetter(s_[at]) || (s_[at] == '\'' && at > word))) ++at;
+      if (at == word) return false;
+      last = word;
+      lastEnd = at;
+      if (at < s_.size() && s_[at] == '.') ++at;
+      if (at < s_.size() && !IsSpace(s_[at])) return false;
+      while (at < s_.size() && IsSpace(s_[at])) ++at;
+    }
+    const std::string_view written = s_.substr(last, lastEnd - last);
+    std::string_view label;
+    for (const Label& l : kWordLabels) {
+      if (SameLetters(written, l.written)) label = l.label;
+    }
+    if (label.empty()) return false;
+    ElementView e;
+    e.kind = Element::Kind::kDesignation;
+    e.label = label;
+    std::size_t end = s_.size();
+    while (end > pos_ && IsSpace(s_[end - 1])) --end;
+    e.text = s_.substr(pos_, end - pos_);
+    pos_ = s_.size();
+    sink_.Element(e);
+    return true;
+  }
+
+  // A date in square brackets, as a cataloguer supplies it: [1990], [1990?].
+  bool Bracketed() {
+    const std::size_t from = pos_;
+    std::size_t at = pos_ + 1;
+    const std::size_t digits = at;
+    while (at < s_.size() && IsDigit(s_[at])) ++at;
+    if (at == digits || at - digits > kMaxDigits) return false;
+    ElementView e;
+    e.kind = Element::Kind::kNumber;
+    for (std::size_t i = digits; i < at; ++i) e.value = e.value * 10 + static_cast<std::uint64_t>(s_[i] - '0');
+    if (at < s_.size() && s_[at] == '?') ++at;
+    if (at >= s_.size() || s_[at] != ']') return false;
+    pos_ = at + 1;
+    if (!AtBoundary()) return false;
+    e.text = s_.substr(from, pos_ - from);
+    sink_.Element(e);
+    return true;
+  }
+
+  // A Cutter: letters, digits, and letters (with digits) after them. In LC a
+  // capital after the digits begins the next Cutter (HD9696.C63U5 is
+  // HD9696.C63 U5).
   bool Cutter() {
     ElementView e;
     e.kind = Element::Kind::kCutter;
@@ -212,6 +274,13 @@ class Reader {
     e.letters = s_.substr(start, pos_ - start);
     e.digits = Digits();
     const std::size_t suffix = pos_;
+    const bool next = lc_ && !e.digits.empty() && pos_ + 1 < s_.size() && s_[pos_] >= 'A' && s_[pos_] <= 'Z' &&
+                      (IsDigit(s_[pos_ + 1]) || IsLetter(s_[pos_ + 1]));
+    if (next) {
+      e.text = s_.substr(start, pos_ - start);
+      sink_.Element(e);
+      return true;
+    }
     if (pos_ < s_.size() && IsLetter(s_[pos_])) {
       while (pos_ < s_.size() && (IsLetter(s_[pos_]) || IsDigit(s_[pos_]))) ++pos_;
     }
@@ -241,6 +310,16 @@ class Reader {
     } else if (!after.empty()) {
       return true;  // not at a boundary: unreadable
     }
+    // A decade or century as a cataloguer writes it (199-, 19--): the first
+    // year of it.
+    if (after.empty() && digits.size() < 4 && pos_ < s_.size() && s_[pos_] == '-') {
+      std::size_t dashes = pos_;
+      while (dashes < s_.size() && s_[dashes] == '-') ++dashes;
+      if (digits.size() + (dashes - pos_) == 4) {
+        for (std::size_t i = pos_; i < dashes; ++i) e.value *= 10;
+        pos_ = dashes;
+      }
+    }
     // A range orders by its first number.
     if (pos_ + 1 < s_.size() && s_[pos_] == '-' && IsDigit(s_[pos_ + 1])) {
       ++pos_;
@@ -253,6 +332,7 @@ class Reader {
 
   std::string_view s_;
   std::size_t pos_ = 0;
+  bool lc_ = false;
   Sink& sink_;
   char wholeDigits_[8];
   char fractionDigits_[64];

@@ -293,6 +293,17 @@ TEST(ShelfkeyTool, SortPutsCallNumbersInShelfOrder) {
   r = RunCli({"sort", "-f", a.c_str(), "--file", b.c_str()});
   EXPECT_EQ(r.out, "QA76\nQA77\nnonsense!\n");
   EXPECT_EQ(r.err, "shelfkey sort: " + a + ":2: 'NONSENSE' has more than three class letters\n");
+  // A library's prefixes group their call numbers after the others; a line
+  // that is no call number has a key after every call number's.
+  r = RunCli({"sort", "--prefix", "Juv,Media"},
+             "REF 813.54 S355\nQA76.73 .J38\nJ 82 .A5\nnonsense!\nJUV PZ7 .S5\nRef QA1 .A1\nJ 813.54 S3\n"
+             "Oversize QA76 .B2\n");
+  EXPECT_EQ(r.out,
+            "J 82 .A5\nQA76.73 .J38\nJ 813.54 S3\nJUV PZ7 .S5\nOversize QA76 .B2\nREF 813.54 S355\nRef QA1 .A1\n"
+            "nonsense!\n");  // in each grouping Dewey first, as without a prefix
+  r = RunCli({"sort", "--key"}, "nonsense!\nREF QA1\nB1\n??\n");
+  EXPECT_EQ(r.out, "B 11\tB1\n|REF QA 11\tREF QA1\n~0000000000\tnonsense!\n~0000000001\t??\n");
+  EXPECT_EQ(RunCli({"sort", "--prefix", "a,,b"}).status, kExitUsage);
   EXPECT_EQ(RunCli({"sort", "--scheme", "ddc"}).status, kExitUsage);
   EXPECT_EQ(RunCli({"sort", "QA76"}).status, kExitUsage);
   EXPECT_EQ(RunCli({"sort", "-f", "/no/such/file"}).status, kExitNoInput);
