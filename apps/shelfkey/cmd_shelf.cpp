@@ -30,10 +30,14 @@ constexpr char kShelfHelp[] =
     "        standard input) into STORE, made if it does not exist. From a\n"
     "        record: every 852 $h $i, else 952 $o, 090 $a $b, 092 $a $b, 050\n"
     "        $a $b or 082 $a $b (not a class alone), with the main entry and the\n"
-    "        title; with --scheme, only that scheme's. From text: a call number\n"
-    "        a line, or CALLNO<TAB>HEADING<TAB>TITLE. What is skipped is said,\n"
-    "        with the reason; a call number of a work that the store holds is\n"
-    "        kept once. Each batch of entries is one transaction.\n"
+    "        title (every $i or $b joined; a record with neither heading nor\n"
+    "        title is skipped); with --scheme, only that scheme's. From text: a\n"
+    "        call number a line, or CALLNO<TAB>HEADING<TAB>TITLE (UTF-8: bytes\n"
+    "        that are no UTF-8 are replaced, NUL bytes and columns after the\n"
+    "        title left out, and that is said). What is skipped is said, with\n"
+    "        the reason; a call number of a work that the store holds (the same\n"
+    "        heading and title as they file) is kept once. Each batch of entries\n"
+    "        is one transaction.\n"
     "list    prints CALLNO<TAB>HEADING<TAB>TITLE in shelf order (of a class).\n"
     "check   reports call numbers given to two works, and neighbours in a class\n"
     "        whose headings are out of order.\n"
@@ -91,9 +95,10 @@ int Import(const Args& args, const shelflist::SourceOptions& options, const Stre
     std::optional<shelflist::Skipped> why;
     while (readers[i]->Next(entries, why)) {
       if (why) {
-        ++skipped;
-        std::fprintf(io.err, "shelfkey %s: %s: %s %llu: %s\n", command, name == "-" ? "standard input" : name.c_str(),
-                     readers[i]->Unit(), static_cast<unsigned long long>(why->where), why->reason.c_str());
+        if (!why->kept) ++skipped;
+        std::fprintf(io.err, "shelfkey %s: %s: %s %llu: %s%s\n", command, name == "-" ? "standard input" : name.c_str(),
+                     readers[i]->Unit(), static_cast<unsigned long long>(why->where),
+                     why->kept ? "added, with " : "", why->reason.c_str());
       }
       for (shelflist::ShelfEntry& e : entries) batch.push_back(std::move(e));
       if (batch.size() >= kBatch) {
@@ -161,7 +166,10 @@ int Check(const Args& args, const Streams& io) {
   cutter::Status checked = store->ForEach(std::nullopt, [&](const shelflist::ShelfEntry& e) {
     ++entries;
     if (previous) {
-      if (previous->sortKey == e.sortKey && (previous->headingKey != e.headingKey || previous->title != e.title)) {
+      // One work is the same heading and title as they file (Austen, Jane, /
+      // Pride and prejudice / is Austen, Jane / Pride and prejudice).
+      if (previous->sortKey == e.sortKey &&
+          (previous->headingKey != e.headingKey || previous->titleKey != e.titleKey)) {
         say("used twice\t" + e.callNumber + "\t" + previous->heading + " / " + previous->title + "\t" + e.heading +
             " / " + e.title);
       } else if (previous->classPart == e.classPart && previous->headingKey > e.headingKey) {

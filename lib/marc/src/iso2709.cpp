@@ -215,6 +215,21 @@ std::optional<std::string_view> Field::Subfield(char code) const {
   return std::nullopt;
 }
 
+std::vector<std::string_view> Field::Subfields(char code) const {
+  std::vector<std::string_view> out;
+  if (IsControl()) return out;
+  std::size_t at = data.find(kSubfieldDelimiter);
+  while (at != std::string_view::npos && at + 1 < data.size()) {
+    const std::size_t next = data.find(kSubfieldDelimiter, at + 1);
+    if (data[at + 1] == code) {
+      const std::size_t end = next == std::string_view::npos ? data.size() : next;
+      out.push_back(data.substr(at + 2, end - at - 2));
+    }
+    at = next;
+  }
+  return out;
+}
+
 const Field* Record::Find(std::string_view tag) const {
   for (const Field& f : fields) {
     if (f.tag == tag) return &f;

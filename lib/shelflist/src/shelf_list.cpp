@@ -6,6 +6,26 @@
 #include "callnumber/rules.h"
 
 namespace shelfkey::shelflist {
+namespace {
+
+// A heading or title without the punctuation that a record's field ends
+// with before the next (ISBD's " /", " :", " ;", " =", a comma): "Austen,
+// Jane," and "Pride and prejudice /" are stored as "Austen, Jane" and
+// "Pride and prejudice", as the same work written otherwise is. A full stop
+// stays: it may end an initial or an abbreviation.
+std::string_view WithoutEndPunctuation(std::string_view text) {
+  while (!text.empty()) {
+    const char c = text.back();
+    if (c == ' ' || c == '/' || c == ':' || c == ';' || c == '=' || c == ',') {
+      text.remove_suffix(1);
+    } else {
+      break;
+    }
+  }
+  return text;
+}
+
+}  // namespace
 
 std::string MatchKey(std::string_view utf8) { return callnumber::FilingForm(utf8); }
 
@@ -25,9 +45,9 @@ cutter::Status MakeEntry(std::string_view callNumber, callnumber::Scheme scheme,
   callnumber::CallNumber cls = number;
   cls.elements.resize(std::min(classElements, number.elements.size()));
   out.classPart = callnumber::Format(cls);
-  out.heading.assign(heading);
+  out.heading.assign(WithoutEndPunctuation(heading));
   out.headingKey = MatchKey(heading);
-  out.title.assign(title);
+  out.title.assign(WithoutEndPunctuation(title));
   out.titleKey = callnumber::TitleFilingForm(title, titleWithArticle);
   return cutter::Status::Ok();
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "marc/charset.h"
+#include "text/utf8.h"
 #include "marc/heading.h"
 #include "marc/record_stream.h"
 #include "shelflist/catalogue.h"
@@ -100,6 +101,11 @@ void EntriesOfRecord(const marc::Record& record, marc::Charset charset, const So
   out.clear();
   why.clear();
   const marc::Heading heading = marc::ChooseHeading(record, charset, decoder);
+  if (heading.text.empty() && heading.title.empty()) {
+    // A holdings record, say: a call number of no work that can be told.
+    why = "the record has no heading or title (1XX, 130, 245) to tell its work by";
+    return;
+  }
   const CallNumberField* field = nullptr;
   const bool named = !fields.empty() || options.field;
   auto isClassAlone = [&](const marc::Field& f) {
@@ -129,7 +135,11 @@ void EntriesOfRecord(const marc::Record& record, marc::Charset charset, const So
     std::optional<std::string> classPart;
     if (field->itemCode != 0) {
       classPart = classText;
-      if (const auto item = f.Subfield(field->itemCode)) text += " " + Trim(decoder.ToUtf8(*item, charset, invalid));
+      // Every item subfield, joined: $i .J38 $i S55 2010.
+      for (const std::string_view item : f.Subfields(field->itemCode)) {
+        const std::string part = Trim(decoder.ToUtf8(item, charset, invalid));
+        if (!part.empty()) text += " " + part;
+      }
     }
     ShelfEntry e;
     if (cutter::Status made = Entry(text, classPart, options, heading.text, heading.title, false, e); !made.ok()) {
@@ -186,25 +196,44 @@ class TextEntries final : public EntryReader {
   bool Next(std::vector<ShelfEntry>& out, std::optional<Skipped>& skipped) override {
     out.clear();
     skipped.reset();
-    std::string_view line;
-    while (lines_.Next(line)) {
+    std::string_view raw;
+    while (lines_.Next(raw)) {
       ++number_;
+      if (number_ == 1 && raw.starts_with("\xEF\xBB\xBF")) raw.remove_prefix(3);  // a byte-order mark
+      // Text as it is stored: UTF-8, without NUL bytes.
+      std::size_t replaced = 0, nuls = 0;
+      const std::string_view line = Mended(raw, replaced, nuls);
       const std::size_t tab = line.find('\t');
       const std::string text = Trim(line.substr(0, tab));
       if (text.empty() && tab == std::string_view::npos) continue;  // a blank line
       std::string heading, title;
+      std::size_t extra = 0;
       if (tab != std::string_view::npos) {
         const std::string_view rest = line.substr(tab + 1);
         const std::size_t second = rest.find('\t');
         heading = Trim(rest.substr(0, second));
-        if (second != std::string_view::npos) title = Trim(rest.substr(second + 1));
+        if (second != std::string_view::npos) {
+          const std::string_view after = rest.substr(second + 1);
+          const std::size_t third = after.find('\t');
+          title = Trim(after.substr(0, third));
+          if (third != std::string_view::npos) extra = static_cast<std::size_t>(std::count(after.begin(), after.end(), '\t'));
+        }
       }
       ShelfEntry e;
       if (cutter::Status made = Entry(text, std::nullopt, options_, heading, title, true, e); !made.ok()) {
         skipped = Skipped{number_, made.message()};
-      } else {
-        out.push_back(std::move(e));
+        return true;
       }
+      out.push_back(std::move(e));
+      std::string mended;
+      auto say = [&](std::string what) { mended += (mended.empty() ? "" : "; ") + what; };
+      if (replaced > 0) {
+        say(std::to_string(replaced) + (replaced == 1 ? " byte that is" : " bytes that are") +
+            " no UTF-8 replaced by U+FFFD");
+      }
+      if (nuls > 0) say(std::to_string(nuls) + (nuls == 1 ? " NUL byte removed" : " NUL bytes removed"));
+      if (extra > 0) say(std::to_string(extra) + (extra == 1 ? " column" : " columns") + " after the title ignored");
+      if (!mended.empty()) skipped = Skipped{number_, mended, true};
       return true;
     }
     return false;
@@ -218,6 +247,32 @@ class TextEntries final : public EntryReader {
   const char* Unit() const override { return "line"; }
 
  private:
+  // The line with every byte that is no UTF-8 replaced by U+FFFD and NUL
+  // bytes removed; the line itself where it needs neither (nearly always).
+  std::string_view Mended(std::string_view line, std::size_t& replaced, std::size_t& nuls) {
+    bool plain = true;
+    for (char c : line) plain = plain && c != '\0' && static_cast<unsigned char>(c) < 0x80;
+    if (plain) return line;
+    mended_.clear();
+    for (std::size_t at = 0; at < line.size();) {
+      char32_t code = 0;
+      const std::size_t length = cutter::text::NextCodePoint(line.substr(at), code);
+      if (length == 0) {
+        mended_ += "\xEF\xBF\xBD";
+        ++replaced;
+        ++at;
+      } else if (code == 0) {
+        ++nuls;
+        ++at;
+      } else {
+        mended_.append(line.substr(at, length));
+        at += length;
+      }
+    }
+    return mended_;
+  }
+
+  std::string mended_;
   BlockLines lines_;
   SourceOptions options_;
   std::uint64_t number_ = 0;

@@ -100,6 +100,36 @@ TEST_F(ShelfCommands, ImportListsInShelfOrderAndKeepsEachCallNumberOnce) {
   EXPECT_EQ(RunCli({"shelf", "list", only.c_str()}).out, "PR4167.J3 1990\tBront\xC3\xAB, Charlotte\tJane Eyre\n");
 }
 
+// What an import reads as it is meant: every item subfield, text mended and
+// said, the same work written otherwise once, and records of no work left out.
+TEST_F(ShelfCommands, ImportReadsWhatIsMeantAndSaysWhatItMended) {
+  const std::string marc = dir_.Write(
+      "holdings.mrc",
+      MakeRecord({{"100", "1 $aSmith, Al"}, {"245", "10$aJava"}, {"852", "0 $hQA76.73$i.J38$iS55 2010"}}, 'a') +
+          MakeRecord({{"852", "0 $hQA1$i.B2"}}, 'a'));  // holdings alone: no work to tell
+  const std::string text = dir_.Write("list.txt", std::string("\xEF\xBB\xBFQA76 .A1\tAnn\tOne\n"
+                                                              "QA76 .B2\tB\xFFob\tTwo\n"
+                                                              "QA76 .C3\tCy\0\tThree\textra\tmore\n"
+                                                              "PR4034 .P7 1990\tAusten, Jane\tPride and prejudice\n"
+                                                              "PR4034 .P7 1990\tAusten, Jane,\tPride and prejudice /\n",
+                                                              169));
+  auto r = RunCli({"shelf", "import", store_.c_str(), marc.c_str(), text.c_str()});
+  EXPECT_EQ(r.status, 1) << r.err;  // the holdings record
+  EXPECT_TRUE(Contains(r.err, "record 2: the record has no heading or title")) << r.err;
+  EXPECT_TRUE(Contains(r.err, "line 2: added, with 1 byte that is no UTF-8 replaced by U+FFFD")) << r.err;
+  EXPECT_TRUE(Contains(r.err, "line 3: added, with 1 NUL byte removed; 2 columns after the title ignored")) << r.err;
+  EXPECT_TRUE(Contains(r.err, "5 call numbers added, 1 already in the shelf list, 1 skipped")) << r.err;
+  r = RunCli({"shelf", "list", store_.c_str()});
+  EXPECT_EQ(r.out,
+            "PR4034.P7 1990\tAusten, Jane\tPride and prejudice\n"
+            "QA76.A1\tAnn\tOne\n"
+            "QA76.B2\tB\xEF\xBF\xBDob\tTwo\n"
+            "QA76.C3\tCy\tThree\n"
+            "QA76.73.J38 S55 2010\tSmith, Al\tJava\n");
+  r = RunCli({"shelf", "check", store_.c_str()});
+  EXPECT_EQ(r.status, 0) << r.out;
+}
+
 TEST_F(ShelfCommands, CheckReportsNumbersUsedTwiceAndHeadingsOutOfOrder) {
   Fill();
   auto r = RunCli({"shelf", "check", store_.c_str()});

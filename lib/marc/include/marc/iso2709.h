@@ -108,6 +108,8 @@ struct Field {
   }
   // The first subfield with this code, or nothing.
   std::optional<std::string_view> Subfield(char code) const;
+  // Every subfield with this code, in order (852 $i .J38 $i S55 2010).
+  std::vector<std::string_view> Subfields(char code) const;
 };
 
 struct Record {

@@ -4,7 +4,8 @@
 // MARC: the first of 852 $h $i (holdings), 952 $o (Koha items), 090 $a $b,
 // 092 $a $b, 050 $a $b, or the field named; every occurrence of it, each
 // with the record's heading (1XX, else the title) and title (245 $a).
-// Text: a call number a line, or CALLNO<TAB>HEADING<TAB>TITLE.
+// Text: a call number a line, or CALLNO<TAB>HEADING<TAB>TITLE (UTF-8; a
+// byte-order mark before the first line is no part of it).
 #pragma once
 
 #include <cstdint>
@@ -38,9 +39,13 @@ void EntriesOfRecord(const marc::Record& record, marc::Charset charset, const So
                      std::vector<ShelfEntry>& out, std::string& why);
 
 // Why a record or line gave no entry: its number (from 1) and the reason.
+// kept: it gave its entry all the same, and the reason says what was mended
+// (bytes that are no UTF-8 replaced, NUL bytes removed, extra columns
+// ignored).
 struct Skipped {
   std::uint64_t where = 0;
   std::string reason;
+  bool kept = false;
 };
 
 class EntryReader {
