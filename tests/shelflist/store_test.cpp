@@ -165,9 +165,15 @@ TEST(Store, AKilledBatchLeavesTheStoreAsItWas) {
   }
   int status = 0;
   waitpid(child, &status, 0);
+  // Read first (shelf list, fit): the store as before the broken batch.
   std::unique_ptr<Store> store;
-  ASSERT_TRUE(Store::Open(path, Store::Mode::kWrite, store).ok());
+  const cutter::Status read = Store::Open(path, Store::Mode::kRead, store);
+  ASSERT_TRUE(read.ok()) << read.message();
   std::uint64_t count = 0;
+  ASSERT_TRUE(store->Count(count).ok());
+  EXPECT_EQ(count, 1u);
+  store.reset();
+  ASSERT_TRUE(Store::Open(path, Store::Mode::kWrite, store).ok());
   ASSERT_TRUE(store->Count(count).ok());
   EXPECT_EQ(count, 1u);
 }

@@ -89,32 +89,45 @@ cutter::Status Store::Open(const std::string& path, Mode mode, std::unique_ptr<S
   if (exists && !S_ISREG(st.st_mode)) {
     return cutter::Status::NotFound(Shown(path) + " is not a file: it cannot be a shelf list");
   }
-  const int flags = mode == Mode::kRead ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-    const std::string why = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
-    sqlite3_close(db);
-    return mode == Mode::kRead ? cutter::Status::NotFound("cannot open the shelf list " + Shown(path) + ": " + why)
-                               : cutter::Status::CantCreate("cannot open or make the shelf list " + Shown(path) +
-                                                            ": " + why);
-  }
-  std::unique_ptr<Store> store(new Store(db, path));
-  sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, 5000);  // another run that writes the store: wait for it a while
-  // Lookups jump about a large file: its pages mapped rather than read, and
-  // a larger cache for what is written.
-  sqlite3_exec(db, "PRAGMA mmap_size = 1073741824; PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
-
-  // What the file is, before anything is written to it.
+  int flags = mode == Mode::kRead ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  std::unique_ptr<Store> store;
   int applicationId = 0, format = 0, tables = 0;
-  {
+  for (bool retried = false;; retried = true) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+      const std::string why = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
+      sqlite3_close(db);
+      return mode == Mode::kRead ? cutter::Status::NotFound("cannot open the shelf list " + Shown(path) + ": " + why)
+                                 : cutter::Status::CantCreate("cannot open or make the shelf list " + Shown(path) +
+                                                              ": " + why);
+    }
+    store.reset(new Store(db, path));
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 5000);  // another run that writes the store: wait for it a while
+    // Lookups jump about a large file: its pages mapped rather than read, and
+    // a larger cache for what is written.
+    sqlite3_exec(db, "PRAGMA mmap_size = 1073741824; PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+
+    // What the file is, before anything is written to it.
     Statement id(db, "PRAGMA application_id");
     const int step = sqlite3_step(id.get());
     if (step != SQLITE_ROW) {
-      const int code = sqlite3_extended_errcode(db) & 0xFF;
-      if (code == SQLITE_NOTADB) {
+      const int extended = sqlite3_extended_errcode(db);
+      if ((extended & 0xFF) == SQLITE_NOTADB) {
         return cutter::Status::Damaged(Shown(path) + " is not a shelf list (it is no SQLite database): it is left "
                                                      "as it is");
+      }
+      if (extended == SQLITE_READONLY_ROLLBACK && !retried) {
+        // A batch was broken off (its program killed): its journal is rolled
+        // back, which takes a connection that may write, before the store
+        // can be read as it was. Nothing else is written.
+        flags = SQLITE_OPEN_READWRITE;
+        continue;
+      }
+      if (extended == SQLITE_READONLY_ROLLBACK) {
+        return cutter::Status::CantCreate(Shown(path) + " holds an import that was broken off, whose journal must "
+                                                        "be rolled back before it is read: this user may not "
+                                                        "write it");
       }
       return store->Failure("reading");
     }
@@ -125,7 +138,9 @@ cutter::Status Store::Open(const std::string& path, Mode mode, std::unique_ptr<S
     Statement schema(db, "SELECT count(*) FROM sqlite_schema");
     if (sqlite3_step(schema.get()) != SQLITE_ROW) return store->Failure("reading");
     tables = sqlite3_column_int(schema.get(), 0);
+    break;
   }
+  sqlite3* db = store->db_;
   const bool empty = applicationId == 0 && tables == 0;
   if (empty && mode == Mode::kRead) {
     return cutter::Status::Damaged(Shown(path) + " is not a shelf list (it is empty)");
