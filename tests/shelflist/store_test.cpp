@@ -137,6 +137,31 @@ TEST(Store, ADamagedStoreIsNeverWritten) {
   EXPECT_EQ(shelfkey::testing::Slurp(path), bytes);
 }
 
+// Two runs that make the same new store at once: both go on with it, and
+// it holds what both added.
+TEST(Store, TwoRunsMakingOneStoreAtOnceBothGoOn) {
+  shelfkey::testing::TempDir dir;
+  for (int round = 0; round < 20; ++round) {
+    const std::string path = dir.File("shelf" + std::to_string(round) + ".db");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    const bool inChild = child == 0;
+    std::unique_ptr<Store> store;
+    const cutter::Status opened = Store::Open(path, Store::Mode::kWrite, store);
+    std::uint64_t added = 0, kept = 0;
+    const bool ok = opened.ok() && store->Add(std::vector<ShelfEntry>{E(inChild ? "B1" : "B2", "Aa")}, added, kept).ok();
+    if (inChild) _exit(ok ? 0 : 1);
+    EXPECT_TRUE(opened.ok()) << opened.message();
+    EXPECT_TRUE(ok);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other run failed, round " << round;
+    std::uint64_t count = 0;
+    ASSERT_TRUE(store->Count(count).ok());
+    EXPECT_EQ(count, 2u);
+  }
+}
+
 // A writer killed in the middle of a batch: the store is as it was before it.
 TEST(Store, AKilledBatchLeavesTheStoreAsItWas) {
   shelfkey::testing::TempDir dir;

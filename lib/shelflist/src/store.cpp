@@ -165,13 +165,36 @@ cutter::Status Store::Open(const std::string& path, Mode mode, std::unique_ptr<S
     }
   }
   if (empty) {
-    const std::string make = "BEGIN IMMEDIATE;" + std::string(kSchema) + "PRAGMA application_id = " +
-                             std::to_string(kApplicationId) + "; PRAGMA user_version = " + std::to_string(kFormat) +
-                             "; COMMIT;";
+    // Made under the write lock, where nobody else made it meanwhile: two
+    // runs that make the same new store at once both go on with it.
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return store->Failure("making");
+    int made = 0;
+    {
+      Statement schema(db, "SELECT count(*) FROM sqlite_schema");
+      if (sqlite3_step(schema.get()) != SQLITE_ROW) {
+        cutter::Status failed = store->Failure("making");
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return failed;
+      }
+      made = sqlite3_column_int(schema.get(), 0);
+    }
+    const std::string make = made > 0 ? std::string("COMMIT;")
+                                      : std::string(kSchema) + "PRAGMA application_id = " +
+                                            std::to_string(kApplicationId) + "; PRAGMA user_version = " +
+                                            std::to_string(kFormat) + "; COMMIT;";
     if (sqlite3_exec(db, make.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
       cutter::Status failed = store->Failure("making");
       sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
       return failed;
+    }
+    if (made > 0) {
+      // Another run made it: it must be a store of ours all the same.
+      Statement id(db, "PRAGMA application_id");
+      if (sqlite3_step(id.get()) != SQLITE_ROW) return store->Failure("reading");
+      if (sqlite3_column_int(id.get(), 0) != kApplicationId) {
+        return cutter::Status::Damaged(Shown(path) + " became another SQLite database while it was opened: it is "
+                                                     "left as it is");
+      }
     }
   }
   if (cutter::Status s = store->Prepare(); !s.ok()) return s;
