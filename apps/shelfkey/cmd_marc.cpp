@@ -338,7 +338,14 @@ class ShelfFitting {
     cutter::Status opened;
     if (o.updateShelfList) {
       opened = shelflist::Store::Open(*o.shelfList, shelflist::Store::Mode::kWrite, store_);
-      if (opened.ok()) opened = store_->HoldReading();  // until the numbers are added
+      // Held from the first fit until the numbers are added: another run
+      // that updates the store waits, so no number goes to two works.
+      if (opened.ok()) {
+        opened = store_->HoldWriting([&] {
+          std::fprintf(io.err, "shelfkey marc: waiting for another run that updates the shelf list '%s'\n",
+                       o.shelfList->c_str());
+        });
+      }
       library_ = store_.get();
     } else {
       shelflist::SourceOptions options;

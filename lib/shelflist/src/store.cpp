@@ -204,6 +204,7 @@ cutter::Status Store::Open(const std::string& path, Mode mode, std::unique_ptr<S
 
 Store::~Store() {
   ReleaseReading();
+  if (writing_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);  // held, nothing added
   for (sqlite3_stmt* s : {before_, atOrAfter_, byHeading_, range_, insert_}) sqlite3_finalize(s);
   sqlite3_close(db_);
 }
@@ -261,7 +262,10 @@ cutter::Status Store::Add(std::span<const ShelfEntry> entries, std::uint64_t& ad
   for (const ShelfEntry& e : entries) order.push_back(&e);
   std::stable_sort(order.begin(), order.end(),
                    [](const ShelfEntry* a, const ShelfEntry* b) { return a->sortKey < b->sortKey; });
-  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return Failure("writing");
+  // Within the run's own hold, or a transaction of its own.
+  const bool held = writing_;
+  writing_ = false;
+  if (!held && sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return Failure("writing");
   for (const ShelfEntry* entry : order) {
     const ShelfEntry& e = *entry;
     sqlite3_reset(insert_);
@@ -311,8 +315,24 @@ cutter::Status Store::One(sqlite3_stmt* statement, std::optional<ShelfEntry>& ou
   return cutter::Status::Ok();
 }
 
+cutter::Status Store::HoldWriting(const std::function<void()>& waiting) {
+  if (writing_) return cutter::Status::Ok();
+  ReleaseReading();
+  sqlite3_busy_timeout(db_, 0);
+  int begun = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if ((sqlite3_extended_errcode(db_) & 0xFF) == SQLITE_BUSY && begun != SQLITE_OK) {
+    if (waiting) waiting();
+    sqlite3_busy_timeout(db_, 3600 * 1000);  // another run's batch: an hour at the most
+    begun = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  }
+  sqlite3_busy_timeout(db_, 5000);
+  if (begun != SQLITE_OK) return Failure("holding");
+  writing_ = true;
+  return cutter::Status::Ok();
+}
+
 cutter::Status Store::HoldReading() {
-  if (holding_) return cutter::Status::Ok();
+  if (holding_ || writing_) return cutter::Status::Ok();
   if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return Failure("reading");
   holding_ = true;
   return cutter::Status::Ok();

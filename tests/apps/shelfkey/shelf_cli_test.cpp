@@ -3,7 +3,9 @@
 // as text and as JSON, with their errors and exit statuses.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <span>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -257,6 +259,42 @@ std::string NewBook(const char* heading, const char* title, const char* year, co
   return MakeRecord({{"050", std::string("00$a") + cls}, {tag, std::string("1 $a") + heading},
                      {"245", std::string("10$a") + title}, {"260", std::string("  $c") + year}},
                     'a');
+}
+
+// Two batches that update one store at once: the second waits for the
+// first, and no call number goes to two works.
+TEST_F(ShelfCommands, TwoBatchesAtOnceNeverGiveOneNumberTwice) {
+  Fill();
+  // The same surnames in both, other given names: the table gives both
+  // batches the same numbers, which only one of them may have.
+  std::string batchA, batchB;
+  for (int i = 0; i < 60; ++i) {
+    const std::string surname = std::string(1, static_cast<char>('A' + i % 26)) + static_cast<char>('a' + i / 26) + "lder";
+    batchA += NewBook((surname + ", Ann").c_str(), "Works", "2001", "100", "QA76.73");
+    batchB += NewBook((surname + ", Bob").c_str(), "Works", "2001", "100", "QA76.73");
+  }
+  const std::string a = dir_.Write("a.mrc", batchA), b = dir_.Write("b.mrc", batchB);
+  const std::string outA = dir_.File("outa.mrc"), outB = dir_.File("outb.mrc");
+  testing::CliOutcome ra, rb;
+  std::thread first([&] {
+    ra = RunCli({"marc", "--table", "lc", "--call-number", "-l", store_.c_str(), "--update-shelf-list", "-o",
+                 outA.c_str(), a.c_str()});
+  });
+  rb = RunCli({"marc", "--table", "lc", "--call-number", "-l", store_.c_str(), "--update-shelf-list", "-o",
+               outB.c_str(), b.c_str()});
+  first.join();
+  ASSERT_EQ(ra.status, 0) << ra.err;
+  ASSERT_EQ(rb.status, 0) << rb.err;
+  const auto r = RunCli({"shelf", "list", store_.c_str(), "--class", "QA76.73"});
+  std::map<std::string, std::string> workOf;  // call number -> heading and title
+  std::size_t rows = 0;
+  for (const auto& row : testing::TsvRows(r.out)) {
+    if (row.size() < 3) continue;
+    ++rows;
+    const auto [at, fresh] = workOf.emplace(row[0], row[1] + " / " + row[2]);
+    EXPECT_TRUE(fresh || at->second == row[1] + " / " + row[2]) << row[0] << " is given to two works";
+  }
+  EXPECT_EQ(rows, 121u) << r.out;  // Kernighan's, and each batch's works
 }
 
 TEST_F(ShelfCommands, MarcFitsEachRecordIntoTheShelfAndTheRunBeforeIt) {

@@ -53,6 +53,13 @@ class Store : public ShelfList {
   cutter::Status HoldReading();
   void ReleaseReading();
 
+  // Holds the store for a run that reads it and then adds to it (a batch
+  // fitted and written back): nobody else writes it until the run's Add
+  // (or the end of the run), so that two runs never give one number to two
+  // works. Waits for another run that holds it; waiting is called once
+  // when it must.
+  cutter::Status HoldWriting(const std::function<void()>& waiting);
+
   // Every entry within range (all of them without one), in shelf order;
   // each returns false to stop.
   cutter::Status ForEach(const std::optional<KeyRange>& range, const std::function<bool(const ShelfEntry&)>& each);
@@ -79,6 +86,7 @@ class Store : public ShelfList {
   sqlite3_stmt* range_ = nullptr;
   sqlite3_stmt* insert_ = nullptr;
   bool holding_ = false;
+  bool writing_ = false;  // HoldWriting's transaction is open
 };
 
 // A store read a class at a time, for a run of many fits: a class of at
