@@ -90,6 +90,14 @@ int Import(const Args& args, const shelflist::SourceOptions& options, const Stre
     batch.clear();
     return written;
   };
+  // A batch that cannot be written (a full disk): what earlier batches added
+  // stays, and is said.
+  auto failedAfter = [&](const cutter::Status& failure) {
+    std::fprintf(io.err, "shelfkey %s: %s\n", command, failure.message().c_str());
+    std::fprintf(io.err, "shelfkey %s: %s added before it stay in the shelf list; the batch being written is not\n",
+                 command, Plural(added, "call number", "call numbers").c_str());
+    return ExitStatusOf(failure);
+  };
   for (std::size_t i = 0; i < readers.size(); ++i) {
     const std::string& name = args.operands[i + 2];
     std::optional<shelflist::Skipped> why;
@@ -102,12 +110,12 @@ int Import(const Args& args, const shelflist::SourceOptions& options, const Stre
       }
       for (shelflist::ShelfEntry& e : entries) batch.push_back(std::move(e));
       if (batch.size() >= kBatch) {
-        if (cutter::Status s = flush(); !s.ok()) return Failed(io, command, s);
+        if (cutter::Status s = flush(); !s.ok()) return failedAfter(s);
       }
     }
     if (cutter::Status s = readers[i]->Error(); !s.ok()) return Failed(io, command, s);
   }
-  if (cutter::Status s = flush(); !s.ok()) return Failed(io, command, s);
+  if (cutter::Status s = flush(); !s.ok()) return failedAfter(s);
   std::fprintf(io.err, "shelfkey %s: %s added, %llu already in the shelf list, %llu skipped\n", command,
                Plural(added, "call number", "call numbers").c_str(), static_cast<unsigned long long>(kept),
                static_cast<unsigned long long>(skipped));

@@ -112,6 +112,28 @@ def cases(folder):
         check("write error: the old file kept", f.read() == b"old")
     check("write error: no temporary file left", not leftovers(folder), str(leftovers(folder)))
 
+    # The same limit under an import: the batches written before it stay, and
+    # how many is said.
+    lines = os.path.join(folder, "lines.txt")
+    with open(lines, "w") as f:
+        for n in range(250000):
+            f.write("QA%d .B%d\tBaker, Ann %d\tWork %d\n" % (n % 900 + 1, n % 97 + 2, n, n))
+    store = os.path.join(folder, "shelf.db")
+
+    def limit_store():
+        import resource
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (24 << 20, 24 << 20))
+
+    run = subprocess.run([SHELFKEY, "shelf", "import", store, lines], preexec_fn=limit_store, capture_output=True,
+                         check=False)
+    err = run.stderr.decode()
+    check("full store: status 74", run.returncode == 74, "status %d: %s" % (run.returncode, err))
+    check("full store: what stays is said", "100000 call numbers added before it stay" in err, err)
+    listed = subprocess.run([SHELFKEY, "shelf", "list", store], capture_output=True, check=False)
+    check("full store: the earlier batch is there", listed.stdout.count(b"\n") == 100000,
+          "%d lines" % listed.stdout.count(b"\n"))
+
     # A loop of symbolic links as the output, and "-".
     loop_a, loop_b = os.path.join(folder, "a"), os.path.join(folder, "b")
     os.symlink(loop_b, loop_a)
