@@ -116,8 +116,8 @@ class Catalogue final : public ShelfList {
                           "cannot " + doing + " the catalogue " + address_ + ": " + why);
   }
 
-  // Every call number of the class, from its place in the index on: the
-  // index's terms, then their records.
+  // Every call number of the class: the index's terms from its place on,
+  // scanned until the class ends, then their records.
   cutter::Status Load(const KeyRange& range) {
     if (!loadedClasses_.insert(range.low).second) return cutter::Status::Ok();
     const callnumber::Scheme scheme = options_.scheme.value_or(callnumber::Scheme::kLc);
@@ -128,30 +128,63 @@ class Catalogue final : public ShelfList {
       return sru_ ? use + "=" + Quoted(t) : "@attr 1=" + use + " @attr 6=3 " + Quoted(t);
     };
 
-    z_.ZOOM_connection_option_set(c_, "number", std::to_string(catalogue_.terms).c_str());
-    z_.ZOOM_connection_option_set(c_, "position", "1");
-    ZOOM_query start = z_.ZOOM_query_create();
-    if (sru_) {
-      z_.ZOOM_query_cql(start, term(range.classPart).c_str());
-    } else {
-      z_.ZOOM_query_prefix(start, term(range.classPart).c_str());
-    }
-    ZOOM_scanset scan = z_.ZOOM_connection_scan1(c_, start);
-    z_.ZOOM_query_destroy(start);
-    if (cutter::Status s = Failure("scan"); !s.ok()) {
+    // The index's terms from the class on, a scan at a time, and their
+    // records, until the class ends: a scan whose records file past it, or
+    // that gives fewer terms than asked. (The terms themselves are the
+    // server's normal form, QA76.9 as "qa76 9": only the records tell.)
+    marc::TextDecoder decoder;
+    std::FILE* scratch = std::tmpfile();
+    if (scratch == nullptr) return cutter::Status::IoError("cannot make a temporary file for the records");
+    std::set<std::string> scanned;
+    std::string from = range.classPart;
+    cutter::Status read = cutter::Status::Ok();
+    for (;;) {
+      z_.ZOOM_connection_option_set(c_, "number", std::to_string(catalogue_.terms).c_str());
+      z_.ZOOM_connection_option_set(c_, "position", "1");
+      ZOOM_query start = z_.ZOOM_query_create();
+      if (sru_) {
+        z_.ZOOM_query_cql(start, term(from).c_str());
+      } else {
+        z_.ZOOM_query_prefix(start, term(from).c_str());
+      }
+      ZOOM_scanset scan = z_.ZOOM_connection_scan1(c_, start);
+      z_.ZOOM_query_destroy(start);
+      if (cutter::Status s = Failure("scan"); !s.ok()) {
+        z_.ZOOM_scanset_destroy(scan);
+        read = s;
+        break;
+      }
+      const std::size_t got = z_.ZOOM_scanset_size(scan);
+      std::vector<std::string> terms;
+      for (std::size_t i = 0; i < got; ++i) {
+        std::size_t occurrences = 0, length = 0;
+        const char* t = z_.ZOOM_scanset_term(scan, i, &occurrences, &length);
+        if (t == nullptr || length == 0) continue;
+        std::string text(t, length);
+        if (scanned.insert(text).second) terms.push_back(std::move(text));  // not where the scan began again
+      }
       z_.ZOOM_scanset_destroy(scan);
-      return s;
+      if (terms.empty()) break;
+      bool past = false;
+      read = Fetch(terms, term, range, scratch, decoder, past);
+      if (!read.ok() || past || got < static_cast<std::size_t>(catalogue_.terms)) break;
+      if (scanned.size() >= kMaxTerms) {
+        read = cutter::Status(cutter::Status::Code::kUnavailable,
+                              "the class " + range.classPart + " holds more than " + std::to_string(kMaxTerms) +
+                                  " call numbers in the catalogue " + address_ + ": give a narrower class");
+        break;
+      }
+      from = terms.back();
     }
-    std::vector<std::string> terms;
-    for (std::size_t i = 0; i < z_.ZOOM_scanset_size(scan); ++i) {
-      std::size_t occurrences = 0, length = 0;
-      const char* t = z_.ZOOM_scanset_term(scan, i, &occurrences, &length);
-      if (t != nullptr && length > 0) terms.emplace_back(t, length);
-    }
-    z_.ZOOM_scanset_destroy(scan);
-    if (terms.empty()) return cutter::Status::Ok();
+    std::fclose(scratch);
+    return read;
+  }
 
-    // The records of every term, in one search.
+  // The records of some index terms, in one search; past is set when one of
+  // them files past the class.
+  template <class Term>
+  cutter::Status Fetch(const std::vector<std::string>& terms, const Term& term, const KeyRange& range,
+                       std::FILE* scratch, marc::TextDecoder& decoder, bool& past) {
     std::string query;
     if (sru_) {
       for (std::size_t i = 0; i < terms.size(); ++i) query += (i == 0 ? "" : " or ") + term(terms[i]);
@@ -169,15 +202,8 @@ class Catalogue final : public ShelfList {
     z_.ZOOM_connection_option_set(c_, "count", std::to_string(kMaxRecords).c_str());
     ZOOM_resultset records = z_.ZOOM_connection_search(c_, search);
     z_.ZOOM_query_destroy(search);
-    if (cutter::Status s = Failure("search"); !s.ok()) {
-      z_.ZOOM_resultset_destroy(records);
-      return s;
-    }
-    const std::size_t count = std::min<std::size_t>(z_.ZOOM_resultset_size(records), kMaxRecords);
-    marc::TextDecoder decoder;
-    std::FILE* scratch = std::tmpfile();
-    cutter::Status read = scratch != nullptr ? cutter::Status::Ok()
-                                             : cutter::Status::IoError("cannot make a temporary file for the records");
+    cutter::Status read = Failure("search");
+    const std::size_t count = read.ok() ? std::min<std::size_t>(z_.ZOOM_resultset_size(records), kMaxRecords) : 0;
     for (std::size_t i = 0; i < count && read.ok(); ++i) {
       ZOOM_record record = z_.ZOOM_resultset_record(records, i);
       if (cutter::Status s = Failure("fetch records from"); !s.ok()) {
@@ -187,16 +213,16 @@ class Catalogue final : public ShelfList {
       int length = 0;
       const char* bytes = record != nullptr ? z_.ZOOM_record_get(record, "raw", &length) : nullptr;
       if (bytes == nullptr || length <= 0) continue;
-      Add(std::string_view(bytes, static_cast<std::size_t>(length)), scratch, decoder);
+      Add(std::string_view(bytes, static_cast<std::size_t>(length)), scratch, decoder, range, past);
     }
-    if (scratch != nullptr) std::fclose(scratch);
     z_.ZOOM_resultset_destroy(records);
     return read;
   }
 
   // The entries of one record (ISO 2709 over Z39.50, MARCXML over SRU),
   // read through the same readers as a file.
-  void Add(std::string_view bytes, std::FILE* scratch, marc::TextDecoder& decoder) {
+  void Add(std::string_view bytes, std::FILE* scratch, marc::TextDecoder& decoder, const KeyRange& range,
+           bool& past) {
     std::rewind(scratch);
     std::fwrite(bytes.data(), 1, bytes.size(), scratch);
     std::fflush(scratch);
@@ -212,12 +238,14 @@ class Catalogue final : public ShelfList {
       if (r.record == nullptr) continue;
       EntriesOfRecord(*r.record, r.charset, options_, {}, decoder, entries, why);
       for (ShelfEntry& e : entries) {
+        if (e.sortKey >= range.high) past = true;
         if (seen_.insert(e.sortKey + '\t' + e.headingKey + '\t' + e.title).second) loaded_.Add(std::move(e));
       }
     }
   }
 
-  static constexpr std::size_t kMaxRecords = 1000;
+  static constexpr std::size_t kMaxRecords = 1000;  // records of one search
+  static constexpr std::size_t kMaxTerms = 100000;  // a class of more index terms than this is refused
   const Zoom& z_;
   std::string address_;
   bool sru_;
@@ -232,15 +260,11 @@ class Catalogue final : public ShelfList {
 
 cutter::Status OpenCatalogue(const std::string& address, const SourceOptions& options,
                              const CatalogueOptions& catalogue, std::unique_ptr<ShelfList>& out) {
-  const bool sru = address.rfind("sru://", 0) == 0;
-  const std::string rest = address.substr(sru ? 6 : 8);
-  const std::size_t slash = rest.find('/');
-  const std::string hostPort = rest.substr(0, slash);
-  const std::string path = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
-  if (hostPort.empty() || hostPort.find(':') == std::string::npos || path.empty()) {
-    return cutter::Status::InvalidArgument("'" + address + "' is no catalogue address: give " +
-                                           (sru ? "sru://HOST:PORT/PATH" : "z3950://HOST:PORT/DATABASE"));
-  }
+  CatalogueAddress parts;
+  if (cutter::Status s = ParseCatalogueAddress(address, parts); !s.ok()) return s;
+  const bool sru = parts.sru;
+  const std::string hostPort = parts.host + ":" + parts.port;
+  const std::string& path = parts.path;
   const Zoom& z_ = LoadZoom();
   if (!z_.failure.empty()) return cutter::Status(cutter::Status::Code::kUnavailable, z_.failure);
   ZOOM_options o = z_.ZOOM_options_create();

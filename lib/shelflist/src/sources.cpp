@@ -342,9 +342,39 @@ bool IsCatalogue(const std::string& source) {
   return source.rfind("z3950://", 0) == 0 || source.rfind("sru://", 0) == 0;
 }
 
+cutter::Status ParseCatalogueAddress(const std::string& address, CatalogueAddress& out) {
+  out = CatalogueAddress();
+  out.sru = address.rfind("sru://", 0) == 0;
+  const std::string form = out.sru ? "sru://HOST:PORT/PATH" : "z3950://HOST:PORT/DATABASE";
+  auto bad = [&](const std::string& why) {
+    return cutter::Status::InvalidArgument("'" + address + "' is no catalogue address (" + why + "): give " + form);
+  };
+  const std::string rest = address.substr(out.sru ? 6 : 8);
+  if (rest.find_first_of(" \t\r\n") != std::string::npos) return bad("it holds a space; write %20 for one");
+  const std::size_t slash = rest.find('/');
+  const std::string hostPort = rest.substr(0, slash);
+  out.path = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
+  const std::size_t colon = hostPort.rfind(':');
+  if (colon == std::string::npos) return bad("no port after the host");
+  out.host = hostPort.substr(0, colon);
+  out.port = hostPort.substr(colon + 1);
+  if (out.host.empty()) return bad("no host before the port");
+  const bool digits = !out.port.empty() && out.port.size() <= 5 &&
+                      out.port.find_first_not_of("0123456789") == std::string::npos;
+  if (!digits || std::stoi(out.port) < 1 || std::stoi(out.port) > 65535) {
+    return bad("'" + out.port + "' is no port: 1 to 65535");
+  }
+  if (out.path.empty()) return bad(out.sru ? "no path after the port" : "no database after the port");
+  return cutter::Status::Ok();
+}
+
 cutter::Status OpenShelfList(const std::string& source, std::FILE* stream, const SourceOptions& options,
                              const CatalogueOptions& catalogue, std::unique_ptr<ShelfList>& out) {
-  if (IsCatalogue(source)) return OpenCatalogue(source, options, catalogue, out);
+  if (IsCatalogue(source)) {
+    CatalogueAddress address;
+    if (cutter::Status s = ParseCatalogueAddress(source, address); !s.ok()) return s;
+    return OpenCatalogue(source, options, catalogue, out);
+  }
   if (source != "-") {
     // A store begins with SQLite's own header.
     // Opened as the file readers open theirs, so that a name in any script

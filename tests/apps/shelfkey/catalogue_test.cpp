@@ -21,6 +21,23 @@ namespace {
 using testing::MakeRecord;
 using testing::RunCli;
 
+// A class of 301 call numbers, more than one scan of the index gives, each
+// whole in 050 $a: QA76.9.A20 Aaa, Al ... QA76.9.Y31 Yal, Al, and
+// QA76.9.K99 Kzzy, Al.
+std::string LargeClass() {
+  std::string records;
+  for (int i = 0; i < 300; ++i) {
+    const char letter = static_cast<char>('A' + i / 12);
+    const int j = i % 12;
+    const std::string heading = std::string(1, letter) + "a" + static_cast<char>('a' + j) + ", Al";
+    records += MakeRecord({{"050", "00$aQA76.9." + std::string(1, letter) + std::to_string(20 + j)},
+                           {"100", "1 $a" + heading},
+                           {"245", "10$aWork " + std::to_string(i)}},
+                          'a');
+  }
+  return records + MakeRecord({{"050", "00$aQA76.9.K99"}, {"100", "1 $aKzzy, Al"}, {"245", "10$aLast"}}, 'a');
+}
+
 std::string Records() {
   return MakeRecord({{"050", "00$aPR4034$b.E5 1985"}, {"100", "1 $aAusten, Jane"}, {"245", "10$aEmma"}}, 'a') +
          MakeRecord({{"050", "00$aPR4034$b.P7 1990"}, {"100", "1 $aAusten, Jane"}, {"245", "10$aPride and prejudice"}},
@@ -30,7 +47,8 @@ std::string Records() {
          MakeRecord({{"050", "00$aPR4167$b.J3 1990"}, {"100", "1 $aBront\xC3\xAB, Charlotte"}, {"245", "10$aJane Eyre"}},
                     'a') +
          MakeRecord({{"082", "04$a823.7$bB167b"}, {"100", "1 $aBaker, Ann"}, {"245", "10$aBlue days"}}, 'a') +
-         MakeRecord({{"082", "04$a823.7$bB285"}, {"100", "1 $aBarton, Sue"}, {"245", "10$aHouses"}}, 'a');
+         MakeRecord({{"082", "04$a823.7$bB285"}, {"100", "1 $aBarton, Sue"}, {"245", "10$aHouses"}}, 'a') +
+         LargeClass();
 }
 
 class Catalogue : public ::testing::Test {
@@ -83,6 +101,22 @@ TEST_F(Catalogue, Z3950AndSruGiveWhatTheSameRecordsInAFileGive) {
             "\tbefore\tPR4034.E5 1985\tAusten, Jane\tEmma\n"
             "\tafter\tPR4034.P7 1990\tAusten, Jane\tPride and prejudice\n"
             "\tnote\tthe works under PR4034 are Cuttered by their titles\n");
+}
+
+// A class of more call numbers than one scan gives is scanned until it
+// ends: K99, far along it, is seen as taken, as a file of the records shows.
+TEST_F(Catalogue, AClassLargerThanOneScanIsReadWhole) {
+  const std::string file = files_->Write("records.mrc", Records());
+  std::vector<const char*> args = {"fit", "-l", file.c_str(), "--class", "QA76.9", "Kzzz, Al"};
+  const auto fromFile = RunCli(args);
+  ASSERT_EQ(fromFile.status, 0) << fromFile.err;
+  EXPECT_EQ(fromFile.out.substr(0, fromFile.out.find('\t')), "QA76.9.K995") << fromFile.out;
+  for (const std::string& address : {server_->Z3950(), server_->Sru()}) {
+    args[2] = address.c_str();
+    const auto fromCatalogue = RunCli(args);
+    EXPECT_EQ(fromCatalogue.status, 0) << address << ": " << fromCatalogue.err;
+    EXPECT_EQ(fromCatalogue.out, fromFile.out) << address;
+  }
 }
 
 TEST_F(Catalogue, ABatchIsFittedAgainstTheCatalogue) {

@@ -172,6 +172,12 @@ TEST_F(ShelfCommands, WhatIsNoStoreIsReportedAndLeftAsItWas) {
       {{"fit", "-l", input.c_str(), "--class", "PR4034"}, 64, "expected one or more headings"},
       {{"fit", "-l", input.c_str(), "--class", "XX", "Austen, Jane"}, 64, "'XX' is no LC class"},
       {{"fit", "-l", input.c_str(), "--class", "PR4034", "--timeout", "0", "A"}, 64, "--timeout takes"},
+      // A catalogue address that is none: a usage error that says why.
+      {{"fit", "-l", "z3950://127.0.0.1:notaport/db", "--class", "QA76", "A"}, 64, "'notaport' is no port: 1 to 65535"},
+      {{"fit", "-l", "z3950://127.0.0.1:99999/db", "--class", "QA76", "A"}, 64, "'99999' is no port"},
+      {{"fit", "-l", "z3950://:210/db", "--class", "QA76", "A"}, 64, "no host before the port"},
+      {{"fit", "-l", "z3950://127.0.0.1:210", "--class", "QA76", "A"}, 64, "no database after the port"},
+      {{"fit", "-l", "sru://127.0.0.1:210/my catalogue", "--class", "QA76", "A"}, 64, "it holds a space"},
       // A class or date that is none, each named.
       {{"fit", "-l", input.c_str(), "--class", "813.54 S355", "A"}, 64,
        "'813.54 S355' is no Dewey class ('S355' follows the class"},

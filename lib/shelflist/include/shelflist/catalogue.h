@@ -21,6 +21,14 @@
 
 namespace shelfkey::shelflist {
 
+// A catalogue's address in its parts; kInvalidArgument that names what is
+// wrong (no host, a port that is none, no database or path, a space).
+struct CatalogueAddress {
+  bool sru = false;
+  std::string host, port, path;
+};
+cutter::Status ParseCatalogueAddress(const std::string& address, CatalogueAddress& out);
+
 cutter::Status OpenCatalogue(const std::string& address, const SourceOptions& options,
                              const CatalogueOptions& catalogue, std::unique_ptr<ShelfList>& out);
 
