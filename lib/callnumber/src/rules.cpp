@@ -162,7 +162,9 @@ std::string LiteratureLetters(const CallNumber& cls) {
     const int i = (n - first) / 2;
     return i < 23 ? letter(i) : i == 23 ? std::string("XY") : std::string("Z");
   };
-  auto each = [&](int first) -> std::string { return n >= first && n < first + 26 ? letter(n - first) : std::string(); };
+  auto each = [&](int first) -> std::string {
+    return n >= first && n < first + 26 ? letter(n - first) : std::string();
+  };
   if (cls.classLetters == "PS") {
     if (std::string s = odd(3501); !s.empty()) return s;
     if (std::string s = each(3551); !s.empty()) return s;
@@ -219,6 +221,16 @@ std::string WorkMarkLetters(std::string_view titleFilingForm) {
     if (c >= 'A' && c <= 'Z') out += Lower(c);
   }
   return out;
+}
+
+std::string GrowWorkMark(std::string_view letters, const std::function<bool(std::string_view)>& takenByAnother,
+                         bool& taken) {
+  taken = false;
+  for (std::size_t n = 1; n <= letters.size(); ++n) {
+    if (!takenByAnother(letters.substr(0, n))) return std::string(letters.substr(0, n));
+  }
+  taken = true;
+  return std::string(letters);
 }
 
 bool IsYear(std::string_view text) {

@@ -74,17 +74,16 @@ std::string WorkMarks::Assign(const std::string& classPart, const std::string& a
   const std::string letters = FilingLetters(title);
   if (letters.empty()) return {};
   std::map<std::string, std::string>& used = marks_[classPart + "\t" + authorMark];
-  for (std::size_t n = 1; n <= letters.size(); ++n) {
-    const std::string mark = letters.substr(0, n);
-    auto it = used.find(mark);
-    if (it == used.end()) {
-      used.emplace(mark, letters);
-      return mark;
-    }
-    if (it->second == letters) return mark;  // the same title: the same mark
-  }
-  taken = true;
-  return letters;
+  // The same title keeps the same mark.
+  const std::string mark = callnumber::GrowWorkMark(
+      letters,
+      [&](std::string_view m) {
+        auto it = used.find(std::string(m));
+        return it != used.end() && it->second != letters;
+      },
+      taken);
+  if (!taken) used.emplace(mark, letters);
+  return mark;
 }
 
 ComposedCallNumber Compose(callnumber::Scheme scheme, const std::string& classPart, const std::string& cutter,

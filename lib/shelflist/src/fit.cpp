@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "callnumber/fit.h"
 #include "callnumber/rules.h"
@@ -87,6 +88,7 @@ class Fitter {
     cls_ = cls;
     ClassRange(cls_, range_, out_.classPart);
     marks_.clear();
+    followed_.clear();
   }
 
   // Which practice the class and the shelf call for.
@@ -109,7 +111,13 @@ class Fitter {
     std::optional<Mark> mark;
     callnumber::CallNumber number;
     if (callnumber::Parse(e.callNumber, r_.scheme, number).ok()) {
-      if (auto i = callnumber::CutterAfterClass(number, cls_)) mark = SplitMark(number.elements[*i].text);
+      if (auto i = callnumber::CutterAfterClass(number, cls_)) {
+        mark = SplitMark(number.elements[*i].text);
+        for (std::size_t j = *i + 1; j < number.elements.size(); ++j) {
+          const callnumber::Element& x = number.elements[j];
+          if (x.kind == callnumber::Element::Kind::kCutter && !x.digits.empty()) followed_.insert(e.sortKey);
+        }
+      }
     }
     return marks_.emplace(e.sortKey, std::move(mark)).first->second;
   }
@@ -164,7 +172,9 @@ class Fitter {
     // or the library's way), the plain date is no longer free.
     std::string callNumber, key;
     bool lettered = false;
-    if (!Compose(mark, r_.date + "a", callNumber, key)) return cutter::Status::InvalidArgument("'" + r_.date + "' is no year");
+    if (!Compose(mark, r_.date + "a", callNumber, key)) {
+      return cutter::Status::InvalidArgument("'" + r_.date + "' is no year");
+    }
     if (cutter::Status s = Taken(key, lettered); !s.ok()) return s;
     for (int letter = -1; letter < 26; ++letter) {
       if (letter == 25 && !r_.corporate) break;
@@ -194,7 +204,8 @@ class Fitter {
     for (ShelfEntry& e : seen) {
       if (const std::optional<Mark>& m = Relative(e)) works.push_back({std::move(e), *m});
     }
-    std::sort(works.begin(), works.end(), [](const Work& a, const Work& b) { return a.entry.sortKey < b.entry.sortKey; });
+    std::sort(works.begin(), works.end(),
+              [](const Work& a, const Work& b) { return a.entry.sortKey < b.entry.sortKey; });
     return cutter::Status::Ok();
   }
 
@@ -209,7 +220,9 @@ class Fitter {
     for (std::size_t i = 0; i < number.elements.size(); ++i) {
       if (number.elements[i].kind == callnumber::Element::Kind::kCutter) last = i;
     }
-    if (last == number.elements.size()) return cutter::Status::InvalidArgument("'" + work.callNumber + "' has no Cutter");
+    if (last == number.elements.size()) {
+      return cutter::Status::InvalidArgument("'" + work.callNumber + "' has no Cutter");
+    }
     const std::string mark = number.elements[last].text;
     number.elements.resize(last);
     SetClass(number);
@@ -293,16 +306,9 @@ class Fitter {
   }
 
   // Whether an entry has a Cutter with digits after its Cutter after the class.
-  bool SecondCutter(const ShelfEntry& e) const {
-    callnumber::CallNumber number;
-    if (!callnumber::Parse(e.callNumber, r_.scheme, number).ok()) return false;
-    const auto first = callnumber::CutterAfterClass(number, cls_);
-    if (!first) return false;
-    for (std::size_t i = *first + 1; i < number.elements.size(); ++i) {
-      const callnumber::Element& x = number.elements[i];
-      if (x.kind == callnumber::Element::Kind::kCutter && !x.digits.empty()) return true;
-    }
-    return false;
+  bool SecondCutter(const ShelfEntry& e) {
+    Relative(e);
+    return followed_.contains(e.sortKey);
   }
 
   // Whether the author's works here are Cuttered by their titles (in
@@ -437,10 +443,11 @@ class Fitter {
   // the range by its first two letters (Baker Z52, Seib Z85; our choice),
   // fitted among the other critics in heading order.
   cutter::Status ByCritic() {
-    const std::size_t first = static_cast<std::size_t>(headingKey_[0] >= 'A' && headingKey_[0] <= 'Z' ? headingKey_[0] - 'A' : 0);
-    const std::size_t second = headingKey_.size() > 1 && headingKey_[1] >= 'A' && headingKey_[1] <= 'Z'
-                                   ? static_cast<std::size_t>(headingKey_[1] - 'A')
-                                   : 0;
+    auto place = [&](std::size_t at) {  // a letter's place in the alphabet; 0 for anything else
+      const char c = at < headingKey_.size() ? headingKey_[at] : ' ';
+      return c >= 'A' && c <= 'Z' ? static_cast<std::size_t>(c - 'A') : std::size_t{0};
+    };
+    const std::size_t first = place(0), second = place(1);
     const std::size_t value = 50 + (49 * (first * 26 + second)) / (26 * 26);  // 50-98
     std::string digits = std::to_string(value);
     std::vector<std::string> candidates = {digits.substr(0, 1)};
@@ -535,17 +542,14 @@ class Fitter {
     const Mark& base = own.front().mark;
     std::set<std::string> used;
     for (const Work& w : own) used.insert(WorkLetters(w.mark.rest));
-    const std::string letters = callnumber::WorkMarkLetters(titleKey_);
-    std::string mark;
-    for (std::size_t n = 1; n <= letters.size() && mark.empty(); ++n) {
-      const std::string work = letters.substr(0, n);
-      if (!used.contains(work)) mark = base.letters + base.digits + work;
-    }
-    if (mark.empty()) {
-      mark = base.letters + base.digits + letters;
+    bool taken = false;
+    const std::string work = callnumber::GrowWorkMark(
+        callnumber::WorkMarkLetters(titleKey_), [&](std::string_view m) { return used.contains(std::string(m)); },
+        taken);
+    if (taken) {
       out_.notes.push_back("every work mark of this title is another title's under " + base.letters + base.digits);
     }
-    return Propose(mark, Basis::kAuthor);
+    return Propose(base.letters + base.digits + work, Basis::kAuthor);
   }
 
   // A heading not yet in the class: the table's number where it files
@@ -784,6 +788,7 @@ class Fitter {
   Mark table_;
   bool disorder_ = false;  // the shelf was found out of order where the heading files
   std::unordered_map<std::string, std::optional<Mark>> marks_;  // by sort key, relative to cls_
+  std::unordered_set<std::string> followed_;  // sort keys whose Cutter after cls_ has another Cutter after it
 };
 
 }  // namespace

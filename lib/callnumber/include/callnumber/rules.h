@@ -14,6 +14,7 @@
 //   - a year as a call number's date.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -92,6 +93,12 @@ std::string TitleFilingForm(std::string_view utf8, bool withArticle);
 // title's filing form's letters (the first of them is the mark; a mark grows
 // by them where the author's other title has it already).
 std::string WorkMarkLetters(std::string_view titleFilingForm);
+
+// A work mark grown from a title's letters (WorkMarkLetters): the shortest
+// start of them that no other title has (p, pe, per), as takenByAnother
+// tells. The letters whole, with taken set, when every start is another's.
+std::string GrowWorkMark(std::string_view letters, const std::function<bool(std::string_view)>& takenByAnother,
+                         bool& taken);
 
 // A year as a date of a call number: four digits from 1000 to 2999.
 bool IsYear(std::string_view text);
