@@ -20,7 +20,7 @@ class ShelfList;
 namespace cutter::shelf {
 
 struct ShelfOptions {
-  int timeoutSeconds = 10;  // each request to a catalogue
+  int timeoutSeconds = 10;  // each question to a catalogue, as a whole
   std::size_t neighbours = 5;  // shown before and after the proposal
 };
 

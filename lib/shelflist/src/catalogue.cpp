@@ -1,9 +1,18 @@
 #include "shelflist/catalogue.h"
 
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <yaz/log.h>
 #include <yaz/zoom.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -19,11 +28,13 @@ namespace {
 struct Zoom {
 #define SHELFKEY_ZOOM_FUNCTIONS(X)                                                                     \
   X(ZOOM_options_create) X(ZOOM_options_set) X(ZOOM_options_destroy) X(ZOOM_connection_create)         \
-  X(ZOOM_connection_connect) X(ZOOM_connection_destroy) X(ZOOM_connection_error)                       \
+  X(ZOOM_connection_connect) X(ZOOM_connection_destroy) X(ZOOM_connection_error_x)                     \
   X(ZOOM_connection_option_set) X(ZOOM_connection_scan1) X(ZOOM_scanset_size) X(ZOOM_scanset_term)     \
   X(ZOOM_scanset_destroy) X(ZOOM_query_create) X(ZOOM_query_cql) X(ZOOM_query_prefix)                  \
-  X(ZOOM_query_destroy) X(ZOOM_connection_search) X(ZOOM_resultset_size) X(ZOOM_resultset_record)      \
-  X(ZOOM_resultset_destroy) X(ZOOM_record_get)
+  X(ZOOM_query_destroy) X(ZOOM_connection_search) X(ZOOM_resultset_size) X(ZOOM_resultset_records)     \
+  X(ZOOM_resultset_record_immediate) X(ZOOM_resultset_destroy) X(ZOOM_record_get)                      \
+  X(ZOOM_event_nonblock) X(ZOOM_connection_get_socket) X(ZOOM_connection_get_mask)                     \
+  X(ZOOM_connection_fire_event_socket) X(yaz_log_init_level)
 #define SHELFKEY_ZOOM_MEMBER(name) decltype(&::name) name = nullptr;
   SHELFKEY_ZOOM_FUNCTIONS(SHELFKEY_ZOOM_MEMBER)
 #undef SHELFKEY_ZOOM_MEMBER
@@ -49,6 +60,8 @@ const Zoom& LoadZoom() {
       z = Zoom{};
       z.failure = "cannot load YAZ, which reaches catalogues: " SHELFKEY_YAZ_LIBRARY " lacks its ZOOM functions";
     }
+    // YAZ's own log would write to our standard error: only its fatal errors.
+    z.yaz_log_init_level(YLOG_FATAL);
     return z;  // the library stays loaded until the program ends
   }();
   return zoom;
@@ -73,22 +86,31 @@ std::string Quoted(std::string_view term) {
   return out + "\"";
 }
 
+using Clock = std::chrono::steady_clock;
+
 class Catalogue final : public ShelfList {
  public:
-  Catalogue(const Zoom& zoom, std::string address, bool sru, ZOOM_connection connection, SourceOptions options,
+  Catalogue(const Zoom& zoom, std::string address, CatalogueAddress parts, SourceOptions options,
             CatalogueOptions catalogue)
       : z_(zoom),
         address_(std::move(address)),
-        sru_(sru),
-        c_(connection),
+        parts_(std::move(parts)),
+        sru_(parts_.sru),
         options_(std::move(options)),
         catalogue_(std::move(catalogue)) {}
-  ~Catalogue() override { z_.ZOOM_connection_destroy(c_); }
+  ~Catalogue() override {
+    if (c_ != nullptr) z_.ZOOM_connection_destroy(c_);
+  }
   Catalogue(const Catalogue&) = delete;
   Catalogue& operator=(const Catalogue&) = delete;
 
-  // Whether the server answers at all: a search that it must answer.
-  cutter::Status Check() { return Failure("connect to"); }
+  // Connects (over Z39.50: the server's Init answer): the first question,
+  // whose time limit the first class's reading shares.
+  cutter::Status Open() {
+    Begin();
+    opening_ = true;
+    return Connect();
+  }
 
   cutter::Status Before(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) override {
     if (cutter::Status s = Load(range); !s.ok()) return s;
@@ -104,22 +126,200 @@ class Catalogue final : public ShelfList {
   }
 
  private:
-  // The connection's error, if it has one, as one clear message.
-  cutter::Status Failure(const std::string& doing) {
-    const char* message = nullptr;
-    const char* info = nullptr;
-    const int error = z_.ZOOM_connection_error(c_, &message, &info);
-    if (error == ZOOM_ERROR_NONE) return cutter::Status::Ok();
-    std::string why = message != nullptr ? message : "failed";
-    if (info != nullptr && info[0] != '\0') why += std::string(" (") + info + ")";
+  // A question (connecting, and reading a class: its scans and searches)
+  // has the time limit as a whole, however slowly the server answers.
+  void Begin() {
+    deadline_ = Clock::now() + std::chrono::seconds(catalogue_.timeoutSeconds);
+    timedOut_ = false;
+  }
+
+  cutter::Status Connect() {
+    if (c_ != nullptr) z_.ZOOM_connection_destroy(c_);
+    c_ = nullptr;
+    if (cutter::Status s = Reach(); !s.ok()) return s;
+    ZOOM_options o = z_.ZOOM_options_create();
+    // Every request is queued and run by Run(), which keeps the time limit.
+    z_.ZOOM_options_set(o, "async", "1");
+    z_.ZOOM_options_set(o, "timeout", std::to_string(catalogue_.timeoutSeconds).c_str());
+    z_.ZOOM_options_set(o, "preferredRecordSyntax", "usmarc");
+    if (sru_) {
+      z_.ZOOM_options_set(o, "sru", "get");
+      z_.ZOOM_options_set(o, "sru_version", "1.2");
+    } else {
+      z_.ZOOM_options_set(o, "databaseName", parts_.path.c_str());
+    }
+    c_ = z_.ZOOM_connection_create(o);
+    z_.ZOOM_options_destroy(o);
+    const std::string hostPort = parts_.host + ":" + parts_.port;
+    const std::string target = sru_ ? "http://" + hostPort + "/" + parts_.path : "tcp:" + hostPort;
+    z_.ZOOM_connection_connect(c_, target.c_str(), 0);
+    answered_ = false;
+    // Over SRU, connecting exchanges nothing: the first scan is the first answer.
+    return Run("connect to", !sru_);
+  }
+
+  // A connection of our own to the address first, closed at once: it tells
+  // an unknown host, a refused connection and one that nothing answers
+  // apart, which YAZ reports alike.
+  cutter::Status Reach() const {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (const int e = ::getaddrinfo(parts_.host.c_str(), parts_.port.c_str(), &hints, &found); e != 0) {
+      return Unavailable("connect to", "the host '" + parts_.host + "' is not known (" + ::gai_strerror(e) + ")");
+    }
+    int error = ETIMEDOUT;
+    for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
+      const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+      if (fd < 0) {
+        error = errno;
+        continue;
+      }
+      error = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0 ? 0 : errno;
+      while (error == EINPROGRESS || error == EINTR) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
+        if (left <= 0) {
+          error = ETIMEDOUT;
+          break;
+        }
+        pollfd p{fd, POLLOUT, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 60000)));
+        if (ready < 0 && errno != EINTR) {
+          error = errno;
+        } else if (ready > 0) {
+          socklen_t length = sizeof error;
+          if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+        }
+      }
+      ::close(fd);
+      if (error == 0 || Clock::now() >= deadline_) break;
+    }
+    ::freeaddrinfo(found);
+    const std::string at = parts_.host + ":" + parts_.port;
+    switch (error) {
+      case 0:
+        return cutter::Status::Ok();
+      case ETIMEDOUT:
+        return Unavailable("connect to", "no answer from " + at + " within " + Seconds() + " (--timeout)");
+      case ECONNREFUSED:
+        return Unavailable("connect to", at + " refuses the connection: nothing serves at that port");
+      default:
+        return Unavailable("connect to", at + " cannot be reached (" + std::strerror(error) + ")");
+    }
+  }
+
+  // Runs the requests queued on the connection until they are answered,
+  // or the question's time is up: the status says which, and why not.
+  // answers: whether what ran, once done, is an answer of the server's.
+  cutter::Status Run(const std::string& doing, bool answers = true) {
+    for (;;) {
+      if (z_.ZOOM_event_nonblock(1, &c_) > 0) continue;
+      const int fd = z_.ZOOM_connection_get_socket(c_);
+      const int mask = z_.ZOOM_connection_get_mask(c_);
+      if (fd < 0 || mask == 0) break;  // nothing more to send or wait for
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
+      if (left <= 0) {
+        timedOut_ = true;
+        break;
+      }
+      pollfd p{fd, 0, 0};
+      if (mask & ZOOM_SELECT_READ) p.events |= POLLIN;
+      if (mask & ZOOM_SELECT_WRITE) p.events |= POLLOUT;
+      if (mask & ZOOM_SELECT_EXCEPT) p.events |= POLLPRI;
+      const int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 60000)));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) continue;  // the time left is measured again
+      int fired = 0;
+      if (p.revents & (POLLIN | POLLHUP)) fired |= ZOOM_SELECT_READ;
+      if (p.revents & POLLOUT) fired |= ZOOM_SELECT_WRITE;
+      if (p.revents & (POLLPRI | POLLERR)) fired |= ZOOM_SELECT_EXCEPT;
+      z_.ZOOM_connection_fire_event_socket(c_, fired);
+    }
+    if (timedOut_) {
+      // The connection is mid-request: the next question connects again.
+      z_.ZOOM_connection_destroy(c_);
+      c_ = nullptr;
+      return Unavailable(doing, "no answer within " + Seconds() + " (--timeout)");
+    }
+    cutter::Status s = Failure(doing);
+    if (s.ok() && answers) answered_ = true;
+    return s;
+  }
+
+  std::string Seconds() const {
+    return std::to_string(catalogue_.timeoutSeconds) + (catalogue_.timeoutSeconds == 1 ? " second" : " seconds");
+  }
+  cutter::Status Unavailable(const std::string& doing, const std::string& why) const {
     return cutter::Status(cutter::Status::Code::kUnavailable,
                           "cannot " + doing + " the catalogue " + address_ + ": " + why);
   }
 
+  // The connection's error, if it has one, as one message that tells a
+  // refused connection, a server that is none of the protocol's and the
+  // server's own diagnostic apart.
+  cutter::Status Failure(const std::string& doing) {
+    const char* message = nullptr;
+    const char* info = nullptr;
+    const char* set = nullptr;
+    const int error = z_.ZOOM_connection_error_x(c_, &message, &info, &set);
+    if (error == ZOOM_ERROR_NONE) return cutter::Status::Ok();
+    const std::string what = message != nullptr ? message : "failed";
+    const std::string detail = info != nullptr && info[0] != '\0' ? std::string(info) : std::string();
+    const std::string diagset = set != nullptr ? set : "";
+    const std::string at = parts_.host + ":" + parts_.port;
+    const char* protocol = sru_ ? "an SRU server" : "a Z39.50 server";
+    std::string why;
+    if (diagset == "HTTP" && !sru_) {
+      why = "what answers at " + at + " is a web server (HTTP " + std::to_string(error) +
+            "), not a Z39.50 server: for SRU, write sru://" + at + "/PATH";
+    } else if (diagset == "HTTP") {
+      why = "the web server at " + at + " answers HTTP " + std::to_string(error) + " for /" + parts_.path +
+            ": is that the catalogue's SRU path?";
+    } else if (diagset != "ZOOM" && !diagset.empty()) {
+      // The server's own diagnostic: a Bib-1 or SRU error number, its meaning.
+      why = "the catalogue answers with an error: " + what + (detail.empty() ? "" : " (" + detail + ")") + " [" +
+            diagset + " " + std::to_string(error) + "]";
+    } else {
+      switch (error) {
+        case ZOOM_ERROR_CONNECT:
+          why = at + " refuses the connection, or cannot be reached";
+          break;
+        case ZOOM_ERROR_TIMEOUT:
+          why = "no answer within " + Seconds() + " (--timeout)";
+          break;
+        case ZOOM_ERROR_DECODE:
+          why = "what answers at " + at + " is not " + protocol + " (its answer cannot be read)";
+          break;
+        case ZOOM_ERROR_CONNECTION_LOST:
+        case ZOOM_ERROR_INIT:
+          why = !answered_ ? at + " closed the connection without answering as " + std::string(protocol) +
+                                 " does: is it one?"
+                           : "the connection to " + at + " was lost";
+          break;
+        default:
+          why = what + (detail.empty() ? "" : " (" + detail + ")");
+      }
+    }
+    if (error == ZOOM_ERROR_CONNECT || error == ZOOM_ERROR_CONNECTION_LOST || error == ZOOM_ERROR_DECODE ||
+        error == ZOOM_ERROR_INIT) {
+      // Not recoverable on this connection: the next question connects again.
+      z_.ZOOM_connection_destroy(c_);
+      c_ = nullptr;
+    }
+    return Unavailable(doing, why);
+  }
+
   // Every call number of the class: the index's terms from its place on,
-  // scanned until the class ends, then their records.
+  // scanned until the class ends, then their records. A class whose reading
+  // fails is read again at the next question.
   cutter::Status Load(const KeyRange& range) {
-    if (!loadedClasses_.insert(range.low).second) return cutter::Status::Ok();
+    if (loadedClasses_.count(range.low) != 0) return cutter::Status::Ok();
+    if (!opening_) Begin();
+    opening_ = false;
+    if (c_ == nullptr) {
+      if (cutter::Status s = Connect(); !s.ok()) return s;
+    }
     const callnumber::Scheme scheme = options_.scheme.value_or(callnumber::Scheme::kLc);
     const Index index = IndexOf(scheme);
     const std::string& use = catalogue_.index.empty() ? (sru_ ? index.cql : index.use) : catalogue_.index;
@@ -149,7 +349,7 @@ class Catalogue final : public ShelfList {
       }
       ZOOM_scanset scan = z_.ZOOM_connection_scan1(c_, start);
       z_.ZOOM_query_destroy(start);
-      if (cutter::Status s = Failure("scan"); !s.ok()) {
+      if (cutter::Status s = Run("scan"); !s.ok()) {
         z_.ZOOM_scanset_destroy(scan);
         read = s;
         break;
@@ -177,6 +377,7 @@ class Catalogue final : public ShelfList {
       from = terms.back();
     }
     std::fclose(scratch);
+    if (read.ok()) loadedClasses_.insert(range.low);
     return read;
   }
 
@@ -202,13 +403,18 @@ class Catalogue final : public ShelfList {
     z_.ZOOM_connection_option_set(c_, "count", std::to_string(kMaxRecords).c_str());
     ZOOM_resultset records = z_.ZOOM_connection_search(c_, search);
     z_.ZOOM_query_destroy(search);
-    cutter::Status read = Failure("search");
+    cutter::Status read = Run("search");
     const std::size_t count = read.ok() ? std::min<std::size_t>(z_.ZOOM_resultset_size(records), kMaxRecords) : 0;
     for (std::size_t i = 0; i < count && read.ok(); ++i) {
-      ZOOM_record record = z_.ZOOM_resultset_record(records, i);
-      if (cutter::Status s = Failure("fetch records from"); !s.ok()) {
-        read = s;
-        break;
+      ZOOM_record record = z_.ZOOM_resultset_record_immediate(records, i);
+      if (record == nullptr) {
+        // Not with the answer: the rest are asked for, as one request.
+        z_.ZOOM_resultset_records(records, nullptr, i, count - i);
+        if (cutter::Status s = Run("fetch records from"); !s.ok()) {
+          read = s;
+          break;
+        }
+        record = z_.ZOOM_resultset_record_immediate(records, i);
       }
       int length = 0;
       const char* bytes = record != nullptr ? z_.ZOOM_record_get(record, "raw", &length) : nullptr;
@@ -248,10 +454,15 @@ class Catalogue final : public ShelfList {
   static constexpr std::size_t kMaxTerms = 100000;  // a class of more index terms than this is refused
   const Zoom& z_;
   std::string address_;
+  CatalogueAddress parts_;
   bool sru_;
-  ZOOM_connection c_;
+  ZOOM_connection c_ = nullptr;
   SourceOptions options_;
   CatalogueOptions catalogue_;
+  Clock::time_point deadline_;
+  bool timedOut_ = false;
+  bool answered_ = false;  // whether the server has answered on this connection
+  bool opening_ = false;  // the first class shares the connection's question
   MemoryShelfList loaded_;
   std::set<std::string> loadedClasses_, seen_;
 };
@@ -262,27 +473,11 @@ cutter::Status OpenCatalogue(const std::string& address, const SourceOptions& op
                              const CatalogueOptions& catalogue, std::unique_ptr<ShelfList>& out) {
   CatalogueAddress parts;
   if (cutter::Status s = ParseCatalogueAddress(address, parts); !s.ok()) return s;
-  const bool sru = parts.sru;
-  const std::string hostPort = parts.host + ":" + parts.port;
-  const std::string& path = parts.path;
-  const Zoom& z_ = LoadZoom();
-  if (!z_.failure.empty()) return cutter::Status(cutter::Status::Code::kUnavailable, z_.failure);
-  ZOOM_options o = z_.ZOOM_options_create();
-  z_.ZOOM_options_set(o, "timeout", std::to_string(catalogue.timeoutSeconds).c_str());
-  z_.ZOOM_options_set(o, "preferredRecordSyntax", "usmarc");
-  if (sru) {
-    z_.ZOOM_options_set(o, "sru", "get");
-    z_.ZOOM_options_set(o, "sru_version", "1.2");
-  } else {
-    z_.ZOOM_options_set(o, "databaseName", path.c_str());
-  }
-  ZOOM_connection c = z_.ZOOM_connection_create(o);
-  z_.ZOOM_options_destroy(o);
-  const std::string target = sru ? "http://" + hostPort + "/" + path : "tcp:" + hostPort;
-  z_.ZOOM_connection_connect(c, target.c_str(), 0);
-  auto catalogueList = std::make_unique<Catalogue>(z_, address, sru, c, options, catalogue);
-  if (cutter::Status s = catalogueList->Check(); !s.ok()) return s;
-  out = std::move(catalogueList);
+  const Zoom& zoom = LoadZoom();
+  if (!zoom.failure.empty()) return cutter::Status(cutter::Status::Code::kUnavailable, zoom.failure);
+  auto opened = std::make_unique<Catalogue>(zoom, address, parts, options, catalogue);
+  if (cutter::Status s = opened->Open(); !s.ok()) return s;
+  out = std::move(opened);
   return cutter::Status::Ok();
 }
 

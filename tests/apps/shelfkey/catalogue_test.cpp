@@ -4,7 +4,9 @@
 // answer is one message and status 69, once its time limit has passed.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -142,26 +144,70 @@ TEST_F(Catalogue, AnIndexTheCatalogueLacksIsSaid) {
   const auto r = RunCli({"fit", "-l", server_->Z3950().c_str(), "--class", "PR4034", "--catalogue-index", "9999",
                          "Austen, Jane"});
   EXPECT_EQ(r.status, 69) << r.err;
-  EXPECT_NE(r.err.find("cannot scan the catalogue " + server_->Z3950()), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("cannot scan the catalogue " + server_->Z3950() + ": the catalogue answers with an error: "),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("[Bib-1 114]"), std::string::npos) << r.err;  // Unsupported Use attribute
 }
 
-// Needs no server: nothing listens, or a listener that never answers.
-TEST(CatalogueUnreachable, IsOneMessageAndStatus69) {
+// Needs no server of ours: nothing listens, no host of the name, a listener
+// that never answers, one that answers a byte at a time, and servers of
+// other protocols: each is status 69 and a message that says which.
+TEST(CatalogueUnreachable, EachWayOfFailingIsSaidAndStatus69) {
   const int port = testing::FreePort();
   const std::string closed = "z3950://127.0.0.1:" + std::to_string(port) + "/Default";
   auto r = RunCli({"fit", "-l", closed.c_str(), "--class", "PR4034", "Austen, Jane"});
   EXPECT_EQ(r.status, 69);
-  EXPECT_EQ(r.err, "shelfkey fit: cannot connect to the catalogue " + closed + ": Connect failed (tcp:127.0.0.1:" +
-                       std::to_string(port) + ")\n");
+  EXPECT_EQ(r.err, "shelfkey fit: cannot connect to the catalogue " + closed + ": 127.0.0.1:" +
+                       std::to_string(port) + " refuses the connection: nothing serves at that port\n");
+  // .invalid is never a host (RFC 2606): answered by the resolver, no network.
+  r = RunCli({"fit", "-l", "sru://nohost.invalid:80/sru", "--class", "PR4034", "Austen, Jane"});
+  EXPECT_EQ(r.status, 69);
+  EXPECT_NE(r.err.find("the host 'nohost.invalid' is not known"), std::string::npos) << r.err;
 
-  // A server that takes the connection and says nothing: the time limit ends it.
+  // A server that takes the connection and says nothing, or answers a byte
+  // every half second (of an answer that would never end: a BER sequence
+  // of 4,096 bytes, an HTTP header line): --timeout ends the whole question.
   const testing::SilentListener silent;
-  ASSERT_NE(silent.port(), 0);
-  for (const char* scheme : {"z3950://", "sru://"}) {
-    const std::string address = scheme + std::string("127.0.0.1:") + std::to_string(silent.port()) + "/Default";
-    r = RunCli({"fit", "-l", address.c_str(), "--timeout", "1", "--class", "PR4034", "Austen, Jane"});
+  const testing::OddServer dripBer(std::string("\x30\x82\x10\x00", 4) + std::string(100, '\0'),
+                                   std::chrono::milliseconds(500));
+  const testing::OddServer dripHttp("HTTP/1.1 200 OK\r\nX-Slow: " + std::string(100, 'a'),
+                                    std::chrono::milliseconds(500));
+  ASSERT_NE(silent.port() * dripBer.port() * dripHttp.port(), 0);
+  for (const auto& [scheme, listening] : {std::pair{"z3950://", silent.port()}, {"sru://", silent.port()},
+                                     {"z3950://", dripBer.port()}, {"sru://", dripHttp.port()}}) {
+    const std::string address = scheme + std::string("127.0.0.1:") + std::to_string(listening) + "/Default";
+    const auto start = std::chrono::steady_clock::now();
+    r = RunCli({"fit", "-l", address.c_str(), "--timeout", "2", "--class", "PR4034", "Austen, Jane"});
+    const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(r.status, 69) << address;
-    EXPECT_NE(r.err.find("the catalogue " + address), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the catalogue " + address + ": no answer within 2 seconds (--timeout)"), std::string::npos)
+        << r.err;
+    // Well before the 50 seconds that the slow answers would take.
+    EXPECT_LT(took, std::chrono::seconds(10)) << address;
+  }
+
+  // What answers is no server of the protocol asked.
+  const testing::OddServer ssh("SSH-2.0-OpenSSH_9.2\r\n", std::chrono::milliseconds(0));
+  const testing::OddServer web("HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: 9\r\n\r\nnot found",
+                               std::chrono::milliseconds(0));
+  const testing::OddServer page("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 13\r\n\r\n<html></html>",
+                                std::chrono::milliseconds(0));
+  const std::string at[] = {"127.0.0.1:" + std::to_string(ssh.port()), "127.0.0.1:" + std::to_string(web.port()),
+                            "127.0.0.1:" + std::to_string(page.port())};
+  const std::pair<std::string, std::string> cases[] = {
+      {"z3950://" + at[0] + "/Default", "what answers at " + at[0] + " is not a Z39.50 server"},
+      {"sru://" + at[0] + "/Default", "what answers at " + at[0] + " is not an SRU server"},
+      {"z3950://" + at[1] + "/Default",
+       "what answers at " + at[1] + " is a web server (HTTP 404), not a Z39.50 server: for SRU, write sru://"},
+      {"sru://" + at[1] + "/Default", "the web server at " + at[1] + " answers HTTP 404 for /Default"},
+      {"sru://" + at[2] + "/Default", "what answers at " + at[2] + " is not an SRU server"},
+  };
+  for (const auto& [address, says] : cases) {
+    r = RunCli({"fit", "-l", address.c_str(), "--timeout", "5", "--class", "PR4034", "Austen, Jane"});
+    EXPECT_EQ(r.status, 69) << address;
+    EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "") << address;
   }
 }
 
