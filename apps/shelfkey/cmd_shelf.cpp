@@ -13,6 +13,7 @@
 #include "commands.h"
 #include "shelf_options.h"
 #include "shelflist/sources.h"
+#include "shelflist/sorted_entries.h"
 #include "shelflist/store.h"
 
 namespace shelfkey::cli {
@@ -81,23 +82,10 @@ int Import(const Args& args, const shelflist::SourceOptions& options, const Stre
     return Failed(io, command, opened);
   }
   std::uint64_t added = 0, kept = 0, skipped = 0;
-  std::vector<shelflist::ShelfEntry> batch, entries;
-  auto flush = [&]() -> cutter::Status {
-    std::uint64_t a = 0, k = 0;
-    cutter::Status written = store->Add(batch, a, k);
-    added += a;
-    kept += k;
-    batch.clear();
-    return written;
-  };
-  // A batch that cannot be written (a full disk): what earlier batches added
-  // stays, and is said.
-  auto failedAfter = [&](const cutter::Status& failure) {
-    std::fprintf(io.err, "shelfkey %s: %s\n", command, failure.message().c_str());
-    std::fprintf(io.err, "shelfkey %s: %s added before it stay in the shelf list; the batch being written is not\n",
-                 command, Plural(added, "call number", "call numbers").c_str());
-    return ExitStatusOf(failure);
-  };
+  // Every entry read first and put in shelf order, then written a batch at
+  // a time: the store is written page after page.
+  shelflist::SortedEntries sorted(kBatch);
+  std::vector<shelflist::ShelfEntry> entries;
   for (std::size_t i = 0; i < readers.size(); ++i) {
     const std::string& name = args.operands[i + 2];
     std::optional<shelflist::Skipped> why;
@@ -108,14 +96,42 @@ int Import(const Args& args, const shelflist::SourceOptions& options, const Stre
                      readers[i]->Unit(), static_cast<unsigned long long>(why->where),
                      why->kept ? "added, with " : "", why->reason.c_str());
       }
-      for (shelflist::ShelfEntry& e : entries) batch.push_back(std::move(e));
-      if (batch.size() >= kBatch) {
-        if (cutter::Status s = flush(); !s.ok()) return failedAfter(s);
+      for (shelflist::ShelfEntry& e : entries) {
+        if (cutter::Status s = sorted.Add(std::move(e)); !s.ok()) return Failed(io, command, s);
       }
     }
     if (cutter::Status s = readers[i]->Error(); !s.ok()) return Failed(io, command, s);
   }
-  if (cutter::Status s = flush(); !s.ok()) return failedAfter(s);
+  if (cutter::Status s = store->BeginImport([&] {
+        std::fprintf(io.err, "shelfkey %s: waiting for another run that updates the shelf list '%s'\n", command,
+                     path.c_str());
+      });
+      !s.ok()) {
+    return Failed(io, command, s);
+  }
+  const bool whole = store->ImportIsWhole();
+  cutter::Status written = sorted.TakeAll([&](std::span<const shelflist::ShelfEntry> batch) {
+    std::uint64_t a = 0, k = 0;
+    cutter::Status s = store->Add(batch, a, k);
+    added += a;
+    kept += k;
+    return s;
+  });
+  if (written.ok()) written = store->EndImport(true);
+  if (!written.ok()) {
+    // A batch that cannot be written (a full disk): into a new store nothing
+    // is added; into one with entries, what earlier batches added stays.
+    store->EndImport(false);
+    std::fprintf(io.err, "shelfkey %s: %s\n", command, written.message().c_str());
+    if (whole) {
+      std::fprintf(io.err, "shelfkey %s: nothing was added: the shelf list is as it was\n", command);
+    } else {
+      std::fprintf(io.err,
+                   "shelfkey %s: %s added before it stay in the shelf list; the batch being written is not\n",
+                   command, Plural(added, "call number", "call numbers").c_str());
+    }
+    return ExitStatusOf(written);
+  }
   std::fprintf(io.err, "shelfkey %s: %s added, %llu already in the shelf list, %llu skipped\n", command,
                Plural(added, "call number", "call numbers").c_str(), static_cast<unsigned long long>(kept),
                static_cast<unsigned long long>(skipped));

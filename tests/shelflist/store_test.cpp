@@ -1,6 +1,9 @@
 // The store: made, written by batches, read back in shelf order; and what is
 // no store of ours, of a newer format, or damaged, reported and left alone.
+// An import's entries put in shelf order first, batches set aside and merged.
 #include "shelflist/store.h"
+
+#include "shelflist/sorted_entries.h"
 
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -201,6 +204,104 @@ TEST(Store, AKilledBatchLeavesTheStoreAsItWas) {
   ASSERT_TRUE(Store::Open(path, Store::Mode::kWrite, store).ok());
   ASSERT_TRUE(store->Count(count).ok());
   EXPECT_EQ(count, 1u);
+}
+
+// Batches of three: the entries set aside in four sorted batches come back
+// merged in shelf order, entries of one key in the order they were added,
+// every field whole, at most a batch at a time.
+TEST(SortedEntries, BatchesSetAsideAreMergedInShelfOrder) {
+  const char* added[][2] = {{"QA76 .B3", "Baker 1"}, {"PR4034 .E5", "Austen"}, {"QA76 .B3", "Baker 2"},
+                            {"B1", "Aa"},            {"Z699 .A1", "Zed"},     {"QA76 .B3", "Baker 3"},
+                            {"PR4034 .E5", "Eyre"},   {"HD9696 .C63", "Cole"}, {"QA1 .A1", "Ames"},
+                            {"B1", "Ab"},             {"QA76 .B3", "Baker 4"}};
+  for (const std::size_t batch : {std::size_t{3}, std::size_t{100}}) {  // set aside, and all at hand
+    SortedEntries sorted(batch);
+    std::vector<ShelfEntry> expected;
+    for (const auto& [callNumber, heading] : added) {
+      ShelfEntry e = E(callNumber, heading, "A title \xC3\xA9");
+      e.scheme = heading[0] == 'Z' ? Scheme::kDewey : Scheme::kLc;  // kept as given
+      expected.push_back(e);
+      ASSERT_TRUE(sorted.Add(std::move(e)).ok());
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const ShelfEntry& a, const ShelfEntry& b) { return a.sortKey < b.sortKey; });
+    std::vector<ShelfEntry> taken;
+    ASSERT_TRUE(sorted
+                    .TakeAll([&](std::span<const ShelfEntry> b) {
+                      EXPECT_LE(b.size(), batch);
+                      taken.insert(taken.end(), b.begin(), b.end());
+                      return cutter::Status::Ok();
+                    })
+                    .ok());
+    ASSERT_EQ(taken.size(), expected.size());
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+      const ShelfEntry &t = taken[i], &x = expected[i];
+      EXPECT_EQ(t.heading, x.heading) << batch << " " << i;
+      EXPECT_TRUE(t.callNumber == x.callNumber && t.sortKey == x.sortKey && t.scheme == x.scheme &&
+                  t.classPart == x.classPart && t.cutter == x.cutter && t.headingKey == x.headingKey &&
+                  t.title == x.title && t.titleKey == x.titleKey)
+          << batch << " " << i;
+    }
+  }
+}
+
+// Into a new store an import is one transaction with its heading index made
+// at the end: broken off, it leaves the store empty and whole; ended, every
+// entry is there and found by its heading. Into a store with entries each
+// batch is its own.
+TEST(Store, AnImportIntoANewStoreIsAllOrNothing) {
+  shelfkey::testing::TempDir dir;
+  const std::string path = dir.File("shelf.db");
+  const std::vector<ShelfEntry> one{E("QA76 .B3", "Baker, Ann")}, two{E("PR4034 .E5", "Austen, Jane")};
+  std::uint64_t added = 0, kept = 0, count = 0;
+  auto indexed = [&] {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema WHERE name = 'entries_heading'", -1, &statement,
+                       nullptr);
+    const bool found = sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_int(statement, 0) == 1;
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return found;
+  };
+  {
+    std::unique_ptr<Store> store;
+    ASSERT_TRUE(Store::Open(path, Store::Mode::kWrite, store).ok());
+    ASSERT_TRUE(store->BeginImport({}).ok());
+    EXPECT_TRUE(store->ImportIsWhole());
+    ASSERT_TRUE(store->Add(one, added, kept).ok());
+    ASSERT_TRUE(store->Add(two, added, kept).ok());
+  }  // broken off before its end
+  {
+    std::unique_ptr<Store> store;
+    ASSERT_TRUE(Store::Open(path, Store::Mode::kWrite, store).ok());
+    ASSERT_TRUE(store->Count(count).ok());
+    EXPECT_EQ(count, 0u);
+    EXPECT_TRUE(indexed());
+    ASSERT_TRUE(store->BeginImport({}).ok());
+    ASSERT_TRUE(store->Add(one, added, kept).ok());
+    ASSERT_TRUE(store->Add(two, added, kept).ok());
+    ASSERT_TRUE(store->EndImport(true).ok());
+    EXPECT_TRUE(indexed());
+    std::vector<std::string> found;
+    KeyRange all;
+    all.low = "";
+    all.high = "\xFF";
+    ASSERT_TRUE(store->ForHeading(two[0].headingKey, all, [&](const ShelfEntry& e) {
+                       found.push_back(e.callNumber);
+                     }).ok());
+    EXPECT_EQ(found, std::vector<std::string>{two[0].callNumber});
+    EXPECT_EQ(Listed(*store).size(), 2u);
+    // Now with entries: batch by batch.
+    ASSERT_TRUE(store->BeginImport({}).ok());
+    EXPECT_FALSE(store->ImportIsWhole());
+    ASSERT_TRUE(store->Add(std::vector<ShelfEntry>{E("B1", "Aa")}, added, kept).ok());
+  }
+  std::unique_ptr<Store> store;
+  ASSERT_TRUE(Store::Open(path, Store::Mode::kRead, store).ok());
+  ASSERT_TRUE(store->Count(count).ok());
+  EXPECT_EQ(count, 3u);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/dynlib.h"
+#include "base/files.h"
 #include "marc/record_stream.h"
 
 namespace shelfkey::shelflist {
@@ -333,7 +334,7 @@ class Catalogue final : public ShelfList {
     // that gives fewer terms than asked. (The terms themselves are the
     // server's normal form, QA76.9 as "qa76 9": only the records tell.)
     marc::TextDecoder decoder;
-    std::FILE* scratch = std::tmpfile();
+    std::FILE* scratch = cutter::files::ScratchFile();
     if (scratch == nullptr) return cutter::Status::IoError("cannot make a temporary file for the records");
     std::set<std::string> scanned;
     std::string from = range.classPart;

@@ -28,9 +28,9 @@ constexpr char kSchema[] =
     "  call_number TEXT NOT NULL,"
     "  cutter TEXT NOT NULL,"       // the author's Cutter or author mark
     "  heading TEXT NOT NULL,"      // as written
-    "  PRIMARY KEY (sort_key, heading_key, title)) WITHOUT ROWID;"
-    // An author's works in a class.
-    "CREATE INDEX entries_heading ON entries (heading_key, sort_key);";
+    "  PRIMARY KEY (sort_key, heading_key, title)) WITHOUT ROWID;";
+// An author's works in a class.
+constexpr char kHeadingIndex[] = "CREATE INDEX entries_heading ON entries (heading_key, sort_key);";
 
 constexpr char kColumns[] = "scheme, class, sort_key, call_number, cutter, heading, heading_key, title, title_key";
 
@@ -179,7 +179,7 @@ cutter::Status Store::Open(const std::string& path, Mode mode, std::unique_ptr<S
       made = sqlite3_column_int(schema.get(), 0);
     }
     const std::string make = made > 0 ? std::string("COMMIT;")
-                                      : std::string(kSchema) + "PRAGMA application_id = " +
+                                      : std::string(kSchema) + kHeadingIndex + "PRAGMA application_id = " +
                                             std::to_string(kApplicationId) + "; PRAGMA user_version = " +
                                             std::to_string(kFormat) + "; COMMIT;";
     if (sqlite3_exec(db, make.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -204,7 +204,8 @@ cutter::Status Store::Open(const std::string& path, Mode mode, std::unique_ptr<S
 
 Store::~Store() {
   ReleaseReading();
-  if (writing_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);  // held, nothing added
+  // Held, nothing added; or an import into a new store that did not end.
+  if (writing_ || importing_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   for (sqlite3_stmt* s : {before_, atOrAfter_, byHeading_, range_, insert_}) sqlite3_finalize(s);
   sqlite3_close(db_);
 }
@@ -260,10 +261,11 @@ cutter::Status Store::Add(std::span<const ShelfEntry> entries, std::uint64_t& ad
   std::vector<const ShelfEntry*> order;
   order.reserve(entries.size());
   for (const ShelfEntry& e : entries) order.push_back(&e);
-  std::stable_sort(order.begin(), order.end(),
-                   [](const ShelfEntry* a, const ShelfEntry* b) { return a->sortKey < b->sortKey; });
-  // Within the run's own hold, or a transaction of its own.
-  const bool held = writing_;
+  auto before = [](const ShelfEntry* a, const ShelfEntry* b) { return a->sortKey < b->sortKey; };
+  if (!std::is_sorted(order.begin(), order.end(), before)) std::stable_sort(order.begin(), order.end(), before);
+  // Within an import's transaction, the run's own hold, or a transaction of
+  // its own.
+  const bool held = writing_ || importing_;
   writing_ = false;
   if (!held && sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return Failure("writing");
   for (const ShelfEntry* entry : order) {
@@ -282,6 +284,7 @@ cutter::Status Store::Add(std::span<const ShelfEntry> entries, std::uint64_t& ad
       cutter::Status failed = Failure("writing");
       sqlite3_reset(insert_);
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      importing_ = false;
       added = kept = 0;
       return failed;
     }
@@ -292,6 +295,7 @@ cutter::Status Store::Add(std::span<const ShelfEntry> entries, std::uint64_t& ad
     }
   }
   sqlite3_reset(insert_);
+  if (importing_) return cutter::Status::Ok();  // committed with the import's end
   if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
     cutter::Status failed = Failure("writing");
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -328,6 +332,48 @@ cutter::Status Store::HoldWriting(const std::function<void()>& waiting) {
   sqlite3_busy_timeout(db_, 5000);
   if (begun != SQLITE_OK) return Failure("holding");
   writing_ = true;
+  return cutter::Status::Ok();
+}
+
+cutter::Status Store::BeginImport(const std::function<void()>& waiting) {
+  if (cutter::Status s = HoldWriting(waiting); !s.ok()) return s;
+  writing_ = false;
+  bool empty = true;
+  {
+    Statement any(db_, "SELECT 1 FROM entries LIMIT 1");
+    const int step = sqlite3_step(any.get());
+    if (step != SQLITE_ROW && step != SQLITE_DONE) {
+      cutter::Status failed = Failure("reading");
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      return failed;
+    }
+    empty = step == SQLITE_DONE;
+  }
+  // A new store: its heading index is made once, from all the entries,
+  // rather than kept up entry by entry (many times slower).
+  const char* next = empty ? "DROP INDEX entries_heading" : "COMMIT";
+  if (sqlite3_exec(db_, next, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    cutter::Status failed = Failure("writing");
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return failed;
+  }
+  importing_ = empty;
+  return cutter::Status::Ok();
+}
+
+cutter::Status Store::EndImport(bool keep) {
+  if (!importing_) return cutter::Status::Ok();
+  importing_ = false;
+  if (!keep) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return cutter::Status::Ok();
+  }
+  const std::string end = std::string(kHeadingIndex) + "COMMIT";
+  if (sqlite3_exec(db_, end.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+    cutter::Status failed = Failure("writing");
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return failed;
+  }
   return cutter::Status::Ok();
 }
 

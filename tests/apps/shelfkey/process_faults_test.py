@@ -7,6 +7,7 @@ output file or temporary file is left half written.
     process_faults_test.py SHELFKEY INDEX
 """
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -112,8 +113,10 @@ def cases(folder):
         check("write error: the old file kept", f.read() == b"old")
     check("write error: no temporary file left", not leftovers(folder), str(leftovers(folder)))
 
-    # The same limit under an import: the batches written before it stay, and
-    # how many is said.
+    # The same limit under an import. Into a new store it is one transaction:
+    # nothing is added, and it is said; the store stays a store, empty.
+    # Into a store with entries the batches written before it stay, and how
+    # many is said.
     lines = os.path.join(folder, "lines.txt")
     with open(lines, "w") as f:
         for n in range(250000):
@@ -125,13 +128,28 @@ def cases(folder):
         signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
         resource.setrlimit(resource.RLIMIT_FSIZE, (24 << 20, 24 << 20))
 
-    run = subprocess.run([SHELFKEY, "shelf", "import", store, lines], preexec_fn=limit_store, capture_output=True,
-                         check=False)
-    err = run.stderr.decode()
+    def import_limited():
+        run = subprocess.run([SHELFKEY, "shelf", "import", store, lines], preexec_fn=limit_store,
+                             capture_output=True, check=False)
+        listed = subprocess.run([SHELFKEY, "shelf", "list", store], capture_output=True, check=False)
+        return run, run.stderr.decode(), listed
+
+    run, err, listed = import_limited()
+    check("full new store: status 74", run.returncode == 74, "status %d: %s" % (run.returncode, err))
+    check("full new store: said", "nothing was added: the shelf list is as it was" in err, err)
+    check("full new store: still a store, empty", listed.returncode == 0 and listed.stdout == b"",
+          "status %d, %d lines" % (listed.returncode, listed.stdout.count(b"\n")))
+
+    one = os.path.join(folder, "one.txt")
+    with open(one, "w") as f:
+        f.write("PR4034 .E5 1985\tAusten, Jane\tEmma\n")
+    subprocess.run([SHELFKEY, "shelf", "import", store, one], capture_output=True, check=True)
+    run, err, listed = import_limited()
     check("full store: status 74", run.returncode == 74, "status %d: %s" % (run.returncode, err))
-    check("full store: what stays is said", "100000 call numbers added before it stay" in err, err)
-    listed = subprocess.run([SHELFKEY, "shelf", "list", store], capture_output=True, check=False)
-    check("full store: the earlier batch is there", listed.stdout.count(b"\n") == 100000,
+    said = re.search(r"(\d+) call numbers added before it stay", err)
+    check("full store: what stays is said", said is not None and int(said.group(1)) > 0, err)
+    check("full store: the earlier batches are there",
+          said is not None and listed.stdout.count(b"\n") == int(said.group(1)) + 1,
           "%d lines" % listed.stdout.count(b"\n"))
 
     # A loop of symbolic links as the output, and "-".

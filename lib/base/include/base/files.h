@@ -118,6 +118,13 @@ class FileReplacement {
 // SIGTERM, SIGHUP, SIGPIPE) calls it so that no temporary file stays behind.
 int RemovePendingTemporaries() noexcept;
 
+// A temporary file for the program's own scratch work, open for reading and
+// writing and removed when closed (or when the program ends): in the
+// system's temporary folder (TMPDIR on POSIX, the user's temporary folder on
+// Windows, never the root of a drive). nullptr, with errno, when none can
+// be made.
+std::FILE* ScratchFile();
+
 // The folder of a path, without its trailing separator ("." for a bare name).
 std::string FolderOf(const std::string& path);
 

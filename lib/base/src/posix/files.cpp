@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cerrno>
 #include <csignal>
 #include <climits>
@@ -271,6 +272,17 @@ Status FileReplacement::Commit() {
 
 std::string FileReplacement::Verb() const {
   return (exists_ ? "cannot replace '" : "cannot create '") + path_ + "': ";
+}
+
+std::FILE* ScratchFile() {
+  const char* folder = std::getenv("TMPDIR");
+  std::string pattern = std::string(folder != nullptr && folder[0] != '\0' ? folder : "/tmp") + "/shelfkey.XXXXXX";
+  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  ::unlink(pattern.c_str());  // gone from the folder at once; the space is freed at the close
+  std::FILE* file = ::fdopen(fd, "w+b");
+  if (file == nullptr) ::close(fd);
+  return file;
 }
 
 }  // namespace cutter::files

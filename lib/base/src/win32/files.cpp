@@ -308,4 +308,20 @@ std::string FileReplacement::Verb() const {
   return (exists_ ? "cannot replace '" : "cannot create '") + path_ + "': ";
 }
 
+std::FILE* ScratchFile() {
+  // The C runtime's tmpfile() writes to the root of the current drive, which
+  // an ordinary user may not: the user's temporary folder instead.
+  wchar_t folder[MAX_PATH + 1];
+  wchar_t name[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+  if (length == 0 || length > MAX_PATH || GetTempFileNameW(folder, L"shk", 0, name) == 0) {
+    errno = EACCES;
+    return nullptr;
+  }
+  // T: kept in memory where it can be; D: removed when closed.
+  std::FILE* file = _wfopen(name, L"w+bTD");
+  if (file == nullptr) DeleteFileW(name);
+  return file;
+}
+
 }  // namespace cutter::files

@@ -60,6 +60,19 @@ class Store : public ShelfList {
   // when it must.
   cutter::Status HoldWriting(const std::function<void()>& waiting);
 
+  // An import: a run of Adds, many batches, best in shelf order. Into a
+  // store that holds no entry yet they are one transaction, all or nothing,
+  // the heading index made once at the end (the fast way to fill a new
+  // store); into one that holds entries each batch is a transaction of its
+  // own, as Add alone. Waits for another run that writes the store (waiting
+  // is called once when it must). A failed Add ends the import.
+  cutter::Status BeginImport(const std::function<void()>& waiting);
+  // Whether the import under way is one transaction (nothing of it stays
+  // when it fails).
+  bool ImportIsWhole() const { return importing_; }
+  // Ends it: kept, or (keep false) rolled back where it is one transaction.
+  cutter::Status EndImport(bool keep);
+
   // Every entry within range (all of them without one), in shelf order;
   // each returns false to stop.
   cutter::Status ForEach(const std::optional<KeyRange>& range, const std::function<bool(const ShelfEntry&)>& each);
@@ -87,6 +100,7 @@ class Store : public ShelfList {
   sqlite3_stmt* insert_ = nullptr;
   bool holding_ = false;
   bool writing_ = false;  // HoldWriting's transaction is open
+  bool importing_ = false;  // an import into a new store: one transaction
 };
 
 // A store read a class at a time, for a run of many fits: a class of at
