@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The shelf list, measured against floors of the tool's own passes over the
 # same input (best of interleaved rounds, one core):
-#   - shelf import of 1,000,000 generated CALLNO<TAB>HEADING<TAB>TITLE lines,
-#     against 'shelfkey cutter --column' reading the same lines;
+#   - shelf import of 1,000,000 generated CALLNO<TAB>HEADING<TAB>TITLE lines
+#     into a new store, and again into the store that holds them, in lines a
+#     second (goal: at least 300,000), against 'shelf import --dry-run', which
+#     reads and parses the same lines and writes nothing (the floor);
 #   - shelf import of the shared MARC records (marc4j/pride-and-prejudice-
 #     fixed.mrc repeated to about 40,000 records, when ../shared/marc is
 #     here), against 'shelfkey marc --call-number' reading them;
@@ -51,7 +53,8 @@ source bench/rounds.sh
 for _ in $(seq "$rounds"); do
   rm -f "$work/store.db"
   run import "$shelfkey" shelf import "$work/store.db" "$work/shelf.txt"
-  run cutter "$shelfkey" cutter --table lc --column 2 -f "$work/shelf.txt"
+  run reimport "$shelfkey" shelf import "$work/store.db" "$work/shelf.txt"
+  run parse "$shelfkey" shelf import --dry-run "$work/store.db" "$work/shelf.txt"
   if [ -f "$pride" ]; then
     rm -f "$work/pride.db"
     run import_marc "$shelfkey" shelf import "$work/pride.db" "$work/pride.mrc"
@@ -63,7 +66,8 @@ done
 rate() { awk -v n="$1" -v ns="$2" 'BEGIN { printf "%.0f", n / (ns / 1e9) }'; }
 entries=$("$shelfkey" shelf list "$work/store.db" | wc -l)
 echo "shelf list: $count lines ($(du -h "$work/shelf.txt" | cut -f1)), $entries call numbers in the store ($(du -h "$work/store.db" | cut -f1)); best of $rounds interleaved rounds, one core"
-echo "shelf import, text:        $(ms "${best[import]}"), $(ratio "${best[import]}" "${best[cutter]}") times 'shelfkey cutter --column' on the same lines ($(ms "${best[cutter]}"), the floor)"
+echo "shelf import, text:        $(ms "${best[import]}") into a new store, $(rate "$count" "${best[import]}") lines/s (goal: at least 300000), $(ratio "${best[import]}" "${best[parse]}") times 'shelf import --dry-run' ($(ms "${best[parse]}"), $(rate "$count" "${best[parse]}") lines/s, the floor)"
+echo "                           $(ms "${best[reimport]}") into the store that holds them, $(rate "$count" "${best[reimport]}") lines/s"
 if [ -f "$pride" ]; then
   echo "shelf import, MARC:        $(ms "${best[import_marc]}") for $(du -h "$work/pride.mrc" | cut -f1) of shared records, $(ratio "${best[import_marc]}" "${best[marc_pride]}") times 'shelfkey marc --call-number' on them ($(ms "${best[marc_pride]}"), the floor)"
 else

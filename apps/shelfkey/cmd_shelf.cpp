@@ -20,7 +20,7 @@ namespace shelfkey::cli {
 namespace {
 
 constexpr char kShelfHelp[] =
-    "Usage: shelfkey shelf import STORE FILE...\n"
+    "Usage: shelfkey shelf import [--dry-run] STORE FILE...\n"
     "       shelfkey shelf list STORE [--class CLASS]\n"
     "       shelfkey shelf check STORE\n"
     "The shelf list: the library's call numbers, each with the heading and title\n"
@@ -37,12 +37,16 @@ constexpr char kShelfHelp[] =
     "        that are no UTF-8 are replaced, NUL bytes and columns after the\n"
     "        title left out, and that is said). What is skipped is said, with\n"
     "        the reason; a call number of a work that the store holds (the same\n"
-    "        heading and title as they file) is kept once. Each batch of entries\n"
-    "        is one transaction.\n"
+    "        heading and title as they file) is kept once. The entries are put\n"
+    "        in shelf order first (in temporary files for a large import), then\n"
+    "        written: into a new store as one transaction, into one with entries\n"
+    "        a transaction every 100,000.\n"
     "list    prints CALLNO<TAB>HEADING<TAB>TITLE in shelf order (of a class).\n"
     "check   reports call numbers given to two works, and neighbours in a class\n"
     "        whose headings are out of order.\n"
     "\n"
+    "      --dry-run         (import) read the files, say what is skipped and how\n"
+    "                        many call numbers are read; write nothing\n"
     "      --field TAG       (import) read the call numbers from this field only\n"
     "                        (852, 952, 090, 092, 050, 082)\n"
     "  -s, --scheme NAME     lc, dewey, or auto (the default: each call number's\n"
@@ -54,7 +58,7 @@ constexpr char kShelfHelp[] =
     "damaged one is reported and left as it is (status 65).\n";
 
 constexpr OptionSpec kShelfOptions[] = {
-    {"help", 'h', false}, {"field", 0, true}, {"scheme", 's', true}, {"class", 0, true}};
+    {"help", 'h', false}, {"field", 0, true}, {"scheme", 's', true}, {"class", 0, true}, {"dry-run", 0, false}};
 
 // Entries go to the store in batches of this many, a transaction each.
 constexpr std::size_t kBatch = 100000;
@@ -77,11 +81,14 @@ int Import(const Args& args, const shelflist::SourceOptions& options, const Stre
     }
     readers.push_back(std::move(reader));
   }
+  const bool dryRun = args.Has("dry-run");
   std::unique_ptr<shelflist::Store> store;
-  if (cutter::Status opened = shelflist::Store::Open(path, shelflist::Store::Mode::kWrite, store); !opened.ok()) {
+  if (cutter::Status opened = dryRun ? cutter::Status::Ok()
+                                     : shelflist::Store::Open(path, shelflist::Store::Mode::kWrite, store);
+      !opened.ok()) {
     return Failed(io, command, opened);
   }
-  std::uint64_t added = 0, kept = 0, skipped = 0;
+  std::uint64_t added = 0, kept = 0, skipped = 0, read = 0;
   // Every entry read first and put in shelf order, then written a batch at
   // a time: the store is written page after page.
   shelflist::SortedEntries sorted(kBatch);
@@ -96,11 +103,18 @@ int Import(const Args& args, const shelflist::SourceOptions& options, const Stre
                      readers[i]->Unit(), static_cast<unsigned long long>(why->where),
                      why->kept ? "added, with " : "", why->reason.c_str());
       }
+      read += entries.size();
+      if (dryRun) continue;
       for (shelflist::ShelfEntry& e : entries) {
         if (cutter::Status s = sorted.Add(std::move(e)); !s.ok()) return Failed(io, command, s);
       }
     }
     if (cutter::Status s = readers[i]->Error(); !s.ok()) return Failed(io, command, s);
+  }
+  if (dryRun) {
+    std::fprintf(io.err, "shelfkey %s: %s read, %llu skipped; nothing written (--dry-run)\n", command,
+                 Plural(read, "call number", "call numbers").c_str(), static_cast<unsigned long long>(skipped));
+    return skipped == 0 ? kExitOk : kExitSomeFailed;
   }
   if (cutter::Status s = store->BeginImport([&] {
         std::fprintf(io.err, "shelfkey %s: waiting for another run that updates the shelf list '%s'\n", command,

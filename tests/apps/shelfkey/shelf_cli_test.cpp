@@ -6,6 +6,7 @@
 #include <map>
 #include <span>
 #include <thread>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,19 @@ TEST_F(ShelfCommands, ImportListsInShelfOrderAndKeepsEachCallNumberOnce) {
   r = RunCli({"shelf", "import", "--field", "050", only.c_str(), dir_.File("records.mrc").c_str()});
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(RunCli({"shelf", "list", only.c_str()}).out, "PR4167.J3 1990\tBront\xC3\xAB, Charlotte\tJane Eyre\n");
+
+  // --dry-run: read and said, nothing written, no store made.
+  const std::string none = dir_.File("none.db");
+  r = RunCli({"shelf", "import", "--dry-run", store_.c_str(), none.c_str(), "-"}, "QA76 .A1\tAnn\tOne\nnot one\n");
+  EXPECT_EQ(r.status, 66) << r.err;  // none.db is read as an input: it does not exist
+  r = RunCli({"shelf", "import", "--dry-run", none.c_str(), "-"}, "QA76 .A1\tAnn\tOne\nnot one\n");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_TRUE(Contains(r.err, "line 2: 'not one' is no call number")) << r.err;
+  EXPECT_TRUE(Contains(r.err, "1 call number read, 1 skipped; nothing written (--dry-run)")) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(none));
+  r = RunCli({"shelf", "import", "--dry-run", store_.c_str(), "-"}, "QA1 .B2\tBob\tTwo\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(RunCli({"shelf", "list", store_.c_str()}).out, all);
 }
 
 // What an import reads as it is meant: every item subfield, text mended and
