@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "args.h"
+#include "base/files.h"
 #include "batch.h"
 #include "callnumber/rules.h"
 #include "catalog/heading_computer.h"
@@ -36,8 +37,9 @@ constexpr char kFitHelp[] =
     "stands between, and notes that say why.\n"
     "\n"
     "  -l, --shelf-list SRC    a store ('shelfkey shelf import'), a MARC or text\n"
-    "                          file, or a catalogue: z3950://HOST:PORT/DATABASE or\n"
-    "                          sru://HOST:PORT/PATH\n"
+    "                          file, or a catalogue: z3950://HOST:PORT/DATABASE,\n"
+    "                          sru://HOST:PORT/PATH, or srus://HOST:PORT/PATH (SRU\n"
+    "                          over HTTPS, the certificate verified)\n"
     "      --class CLASS       the class (QA76.73, PR4034, 823.7): LC, or Dewey\n"
     "  -t, --table NAME        lc (the default for an LC class): an LC call number;\n"
     "                          cutter (the default for a Dewey class) or sanborn:\n"
@@ -58,6 +60,8 @@ constexpr char kFitHelp[] =
     "                          CQL index for SRU\n"
     "      --timeout SECONDS   the time that a question to a catalogue may take as\n"
     "                          a whole: connecting, and reading a class (10)\n"
+    "      --ca-file FILE      certificates (PEM) that an HTTPS catalogue (srus://)\n"
+    "                          may be certified by, besides the system's\n"
     "  -h, --help              show this help\n"
     "\n"
     "Exit status: 0 every heading got a call number, 1 some did not (no room,\n"
@@ -68,7 +72,8 @@ constexpr char kFitHelp[] =
 constexpr OptionSpec kFitOptions[] = {
     {"help", 'h', false},      {"shelf-list", 'l', true}, {"class", 0, true},   {"table", 't', true},
     {"index", 'i', true},      {"title", 0, true},        {"date", 0, true},    {"corporate", 0, false},
-    {"json", 0, false},        {"catalogue-index", 0, true}, {"timeout", 0, true}};
+    {"json", 0, false},        {"catalogue-index", 0, true}, {"timeout", 0, true},
+    {"ca-file", 0, true}};
 
 void JsonNeighbour(std::string& out, const std::optional<shelflist::Neighbour>& n) {
   if (!n) {
@@ -93,6 +98,14 @@ std::string Shown(const std::optional<shelflist::Neighbour>& n, const char* none
 int ReadCatalogueOptions(const Args& args, const Streams& io, const char* command,
                          shelflist::CatalogueOptions& catalogue) {
   catalogue.index = args.Value("catalogue-index").value_or("");
+  catalogue.caFile = args.Value("ca-file").value_or("");
+  if (!catalogue.caFile.empty()) {
+    std::vector<unsigned char> pem;
+    if (cutter::Status read = cutter::files::ReadWholeFile(catalogue.caFile, pem, 16 << 20); !read.ok()) {
+      std::fprintf(io.err, "shelfkey %s: --ca-file: %s\n", command, read.message().c_str());
+      return ExitStatusOf(read);
+    }
+  }
   if (auto timeout = args.Value("timeout")) {
     char* end = nullptr;
     const long seconds = std::strtol(timeout->c_str(), &end, 10);

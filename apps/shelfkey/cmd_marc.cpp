@@ -81,7 +81,8 @@ constexpr char kMarcHelp[] =
     "                        run gave before it; the basis column says how\n"
     "      --update-shelf-list  add the numbers written to OUT to the store SRC\n"
     "                        once OUT is complete\n"
-    "      --catalogue-index I, --timeout SECONDS  as for 'shelfkey fit'\n"
+    "      --catalogue-index I, --timeout SECONDS, --ca-file FILE  as for\n"
+    "                          'shelfkey fit'\n"
     "  -h, --help            show this help\n"
     "\n"
     "Columns: file, record (1-based), offset (byte offset), control (001), tag\n"
@@ -102,7 +103,7 @@ constexpr OptionSpec kMarcOptions[] = {
     {"charset", 0, true}, {"work-mark", 0, false},   {"json", 0, false},   {"write", 'o', true},
     {"field", 0, true},   {"replace", 0, false},    {"input", 0, true},   {"call-number", 0, false},
     {"date", 0, false},   {"shelf-list", 'l', true}, {"update-shelf-list", 0, false},
-    {"catalogue-index", 0, true}, {"timeout", 0, true}};
+    {"catalogue-index", 0, true}, {"timeout", 0, true}, {"ca-file", 0, true}};
 
 // The command line, read and checked.
 struct MarcOptions {

@@ -19,6 +19,7 @@
 #include "base/dynlib.h"
 #include "base/files.h"
 #include "marc/record_stream.h"
+#include "tls_tunnel.h"
 
 namespace shelfkey::shelflist {
 namespace {
@@ -137,7 +138,16 @@ class Catalogue final : public ShelfList {
   cutter::Status Connect() {
     if (c_ != nullptr) z_.ZOOM_connection_destroy(c_);
     c_ = nullptr;
+    tunnel_.reset();
     if (cutter::Status s = Reach(); !s.ok()) return s;
+    if (parts_.tls) {
+      if (cutter::Status s = TlsTunnel::Open(parts_.host, parts_.port, catalogue_.caFile,
+                                                   "no answer within " + Seconds() + " (--timeout)", deadline_,
+                                                   tunnel_);
+          !s.ok()) {
+        return s.code() == cutter::Status::Code::kUnavailable ? Unavailable("connect to", s.message()) : s;
+      }
+    }
     ZOOM_options o = z_.ZOOM_options_create();
     // Every request is queued and run by Run(), which keeps the time limit.
     z_.ZOOM_options_set(o, "async", "1");
@@ -146,6 +156,8 @@ class Catalogue final : public ShelfList {
     if (sru_) {
       z_.ZOOM_options_set(o, "sru", "get");
       z_.ZOOM_options_set(o, "sru_version", "1.2");
+      // HTTPS: YAZ asks our tunnel, as its proxy, in plain HTTP.
+      if (tunnel_ != nullptr) z_.ZOOM_options_set(o, "proxy", tunnel_->Proxy().c_str());
     } else {
       z_.ZOOM_options_set(o, "databaseName", parts_.path.c_str());
     }
@@ -214,6 +226,8 @@ class Catalogue final : public ShelfList {
   // or the question's time is up: the status says which, and why not.
   // answers: whether what ran, once done, is an answer of the server's.
   cutter::Status Run(const std::string& doing, bool answers = true) {
+    cutter::Status tunnelled = cutter::Status::Ok();
+    std::vector<pollfd> fds;
     for (;;) {
       if (z_.ZOOM_event_nonblock(1, &c_) > 0) continue;
       const int fd = z_.ZOOM_connection_get_socket(c_);
@@ -224,18 +238,32 @@ class Catalogue final : public ShelfList {
         timedOut_ = true;
         break;
       }
-      pollfd p{fd, 0, 0};
+      fds.assign(1, pollfd{fd, 0, 0});
+      pollfd& p = fds[0];
       if (mask & ZOOM_SELECT_READ) p.events |= POLLIN;
       if (mask & ZOOM_SELECT_WRITE) p.events |= POLLOUT;
       if (mask & ZOOM_SELECT_EXCEPT) p.events |= POLLPRI;
-      const int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 60000)));
+      const bool now = tunnel_ != nullptr && tunnel_->Want(fds);
+      const int ready = ::poll(fds.data(), fds.size(), now ? 0 : static_cast<int>(std::min<long long>(left, 60000)));
       if (ready < 0 && errno == EINTR) continue;
-      if (ready <= 0) continue;  // the time left is measured again
+      if (ready < 0 || (ready == 0 && !now)) continue;  // the time left is measured again
+      if (tunnel_ != nullptr) {
+        if (cutter::Status s = tunnel_->Service(fds, deadline_); !s.ok() && tunnelled.ok()) tunnelled = s;
+      }
+      const short revents = fds[0].revents;
       int fired = 0;
-      if (p.revents & (POLLIN | POLLHUP)) fired |= ZOOM_SELECT_READ;
-      if (p.revents & POLLOUT) fired |= ZOOM_SELECT_WRITE;
-      if (p.revents & (POLLPRI | POLLERR)) fired |= ZOOM_SELECT_EXCEPT;
-      z_.ZOOM_connection_fire_event_socket(c_, fired);
+      if (revents & (POLLIN | POLLHUP)) fired |= ZOOM_SELECT_READ;
+      if (revents & POLLOUT) fired |= ZOOM_SELECT_WRITE;
+      if (revents & (POLLPRI | POLLERR)) fired |= ZOOM_SELECT_EXCEPT;
+      if (fired != 0) z_.ZOOM_connection_fire_event_socket(c_, fired);
+    }
+    if (!tunnelled.ok()) {
+      // What the tunnel met (a certificate, a lost connection) says more
+      // than YAZ's closed connection.
+      z_.ZOOM_connection_destroy(c_);
+      c_ = nullptr;
+      tunnel_.reset();
+      return Unavailable(doing, tunnelled.message());
     }
     if (timedOut_) {
       // The connection is mid-request: the next question connects again.
@@ -269,7 +297,7 @@ class Catalogue final : public ShelfList {
     const std::string detail = info != nullptr && info[0] != '\0' ? std::string(info) : std::string();
     const std::string diagset = set != nullptr ? set : "";
     const std::string at = parts_.host + ":" + parts_.port;
-    const char* protocol = sru_ ? "an SRU server" : "a Z39.50 server";
+    const char* protocol = parts_.tls ? "an SRU server over HTTPS" : sru_ ? "an SRU server" : "a Z39.50 server";
     std::string why;
     if (diagset == "HTTP" && !sru_) {
       why = "what answers at " + at + " is a web server (HTTP " + std::to_string(error) +
@@ -458,6 +486,7 @@ class Catalogue final : public ShelfList {
   CatalogueAddress parts_;
   bool sru_;
   ZOOM_connection c_ = nullptr;
+  std::unique_ptr<TlsTunnel> tunnel_;  // HTTPS: YAZ's proxy to the catalogue
   SourceOptions options_;
   CatalogueOptions catalogue_;
   Clock::time_point deadline_;

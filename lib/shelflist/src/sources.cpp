@@ -339,17 +339,20 @@ cutter::Status ReadShelfList(const std::string& name, std::FILE* stream, const S
 }
 
 bool IsCatalogue(const std::string& source) {
-  return source.rfind("z3950://", 0) == 0 || source.rfind("sru://", 0) == 0;
+  return source.rfind("z3950://", 0) == 0 || source.rfind("sru://", 0) == 0 || source.rfind("srus://", 0) == 0;
 }
 
 cutter::Status ParseCatalogueAddress(const std::string& address, CatalogueAddress& out) {
   out = CatalogueAddress();
-  out.sru = address.rfind("sru://", 0) == 0;
-  const std::string form = out.sru ? "sru://HOST:PORT/PATH" : "z3950://HOST:PORT/DATABASE";
+  out.tls = address.rfind("srus://", 0) == 0;
+  out.sru = out.tls || address.rfind("sru://", 0) == 0;
+  const std::string form = out.tls   ? "srus://HOST:PORT/PATH"
+                           : out.sru ? "sru://HOST:PORT/PATH"
+                                     : "z3950://HOST:PORT/DATABASE";
   auto bad = [&](const std::string& why) {
     return cutter::Status::InvalidArgument("'" + address + "' is no catalogue address (" + why + "): give " + form);
   };
-  const std::string rest = address.substr(out.sru ? 6 : 8);
+  const std::string rest = address.substr(out.tls ? 7 : out.sru ? 6 : 8);
   if (rest.find_first_of(" \t\r\n") != std::string::npos) return bad("it holds a space; write %20 for one");
   const std::size_t slash = rest.find('/');
   const std::string hostPort = rest.substr(0, slash);

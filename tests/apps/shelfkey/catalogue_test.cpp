@@ -15,6 +15,7 @@
 #include "run_cli.h"
 #include "temp_dir.h"
 #include "silent_listener.h"
+#include "tls_front.h"
 #include "zebra_server.h"
 
 namespace shelfkey::cli {
@@ -105,6 +106,68 @@ TEST_F(Catalogue, Z3950AndSruGiveWhatTheSameRecordsInAFileGive) {
             "\tnote\tthe works under PR4034 are Cuttered by their titles\n");
 }
 
+// SRU over HTTPS (srus://) through a TLS front before the same server: the
+// same answers as plain SRU once the certificate verifies, for the address
+// it names, against an authority given with --ca-file; a certificate of an
+// authority not trusted, signed by nobody, or for another host is refused,
+// and no question is asked over it.
+TEST_F(Catalogue, SruOverHttpsAnswersOnlyOverAVerifiedConnection) {
+  const testing::TlsFront front(server_->port());
+  if (!front.why().empty()) GTEST_SKIP() << front.why();
+  const std::string authority = front.Authority(), address = front.Sru(), plainAddress = server_->Sru();
+  const std::vector<const char*> request = {"--class", "PR4034", "--title", "Persuasion", "--date", "2001",
+                                            "Austen, Jane", "Zola, Emile"};
+  std::vector<const char*> args = {"fit", "-l", plainAddress.c_str()};
+  args.insert(args.end(), request.begin(), request.end());
+  const auto plain = RunCli(args);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  args = {"fit", "-l", address.c_str(), "--ca-file", authority.c_str()};
+  args.insert(args.end(), request.begin(), request.end());
+  const auto secure = RunCli(args);
+  EXPECT_EQ(secure.status, 0) << secure.err;
+  EXPECT_EQ(secure.out, plain.out);
+  // The large class: many requests, one connection after another.
+  const auto large = RunCli({"fit", "-l", address.c_str(), "--ca-file", authority.c_str(), "--class", "QA76.9",
+                             "Kzzz, Al"});
+  EXPECT_EQ(large.status, 0) << large.err;
+  EXPECT_EQ(large.out.substr(0, large.out.find('\t')), "QA76.9.K995") << large.out;
+
+  // Not trusted: the system's authorities do not know the test's.
+  auto r = RunCli({"fit", "-l", address.c_str(), "--class", "PR4034", "Austen, Jane"});
+  EXPECT_EQ(r.status, 69) << r.err;
+  EXPECT_NE(r.err.find("cannot connect to the catalogue " + address + ": the HTTPS connection to 127.0.0.1:" +
+                       std::to_string(front.port()) + " is refused: "),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("--ca-file"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+
+  const testing::TlsFront selfSigned(server_->port(), testing::TlsFront::Certificate::kSelfSigned);
+  const testing::TlsFront otherHost(server_->port(), testing::TlsFront::Certificate::kSigned, "DNS:catalogue.example");
+  ASSERT_TRUE(selfSigned.why().empty() && otherHost.why().empty()) << selfSigned.why() << otherHost.why();
+  for (const testing::TlsFront* wrong : {&selfSigned, &otherHost}) {
+    const std::string wrongAddress = wrong->Sru();
+    // The other front's authority: it signed neither of these for 127.0.0.1.
+    r = RunCli({"fit", "-l", wrongAddress.c_str(), "--ca-file", authority.c_str(), "--class", "PR4034",
+                "Austen, Jane"});
+    EXPECT_EQ(r.status, 69) << r.err;
+    EXPECT_NE(r.err.find("is refused: "), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  // Its own authority, but a certificate for another host.
+  const std::string otherAddress = otherHost.Sru(), otherAuthority = otherHost.Authority();
+  r = RunCli({"fit", "-l", otherAddress.c_str(), "--ca-file", otherAuthority.c_str(), "--class", "PR4034",
+              "Austen, Jane"});
+  EXPECT_EQ(r.status, 69) << r.err;
+  EXPECT_NE(r.err.find("is refused: "), std::string::npos) << r.err;
+
+  // An authority file that is none.
+  const std::string none = files_->Write("none.pem", "not a certificate\n");
+  r = RunCli({"fit", "-l", address.c_str(), "--ca-file", none.c_str(), "--class", "PR4034", "Austen, Jane"});
+  EXPECT_EQ(r.status, 64) << r.err;
+  EXPECT_NE(r.err.find("holds no certificate to trust"), std::string::npos) << r.err;
+}
+
 // A class of more call numbers than one scan gives is scanned until it
 // ends: K99, far along it, is seen as taken, as a file of the records shows.
 TEST_F(Catalogue, AClassLargerThanOneScanIsReadWhole) {
@@ -175,7 +238,8 @@ TEST(CatalogueUnreachable, EachWayOfFailingIsSaidAndStatus69) {
                                     std::chrono::milliseconds(500));
   ASSERT_NE(silent.port() * dripBer.port() * dripHttp.port(), 0);
   for (const auto& [scheme, listening] : {std::pair{"z3950://", silent.port()}, {"sru://", silent.port()},
-                                     {"z3950://", dripBer.port()}, {"sru://", dripHttp.port()}}) {
+                                     {"srus://", silent.port()}, {"z3950://", dripBer.port()},
+                                     {"sru://", dripHttp.port()}}) {
     const std::string address = scheme + std::string("127.0.0.1:") + std::to_string(listening) + "/Default";
     const auto start = std::chrono::steady_clock::now();
     r = RunCli({"fit", "-l", address.c_str(), "--timeout", "2", "--class", "PR4034", "Austen, Jane"});
@@ -202,6 +266,8 @@ TEST(CatalogueUnreachable, EachWayOfFailingIsSaidAndStatus69) {
        "what answers at " + at[1] + " is a web server (HTTP 404), not a Z39.50 server: for SRU, write sru://"},
       {"sru://" + at[1] + "/Default", "the web server at " + at[1] + " answers HTTP 404 for /Default"},
       {"sru://" + at[2] + "/Default", "what answers at " + at[2] + " is not an SRU server"},
+      {"srus://" + at[0] + "/Default", "the TLS handshake with " + at[0] + " failed"},
+      {"srus://" + at[1] + "/Default", "the TLS handshake with " + at[1] + " failed"},
   };
   for (const auto& [address, says] : cases) {
     r = RunCli({"fit", "-l", address.c_str(), "--timeout", "5", "--class", "PR4034", "Austen, Jane"});

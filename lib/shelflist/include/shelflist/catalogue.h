@@ -8,9 +8,14 @@
 //   sru://HOST:PORT/PATH         SRU scan and searchRetrieve, CQL indexes
 //                                (bath.lcCallNumber, bath.deweyClassification,
 //                                bath.localClassification)
+//   srus://HOST:PORT/PATH        the same over HTTPS, the server's certificate
+//                                verified for HOST (the system's authorities
+//                                and CatalogueOptions::caFile)
 //
-// Every request has a time limit; a server that cannot be reached or that
-// refuses is one Status of kUnavailable that says so.
+// A question (connecting, reading a class) has a time limit as a whole; a
+// server that cannot be reached, does not answer in time, is none of the
+// protocol's or answers with an error is one Status of kUnavailable that
+// says which.
 #pragma once
 
 #include <memory>
@@ -25,6 +30,7 @@ namespace shelfkey::shelflist {
 // wrong (no host, a port that is none, no database or path, a space).
 struct CatalogueAddress {
   bool sru = false;
+  bool tls = false;  // SRU over HTTPS
   std::string host, port, path;
 };
 cutter::Status ParseCatalogueAddress(const std::string& address, CatalogueAddress& out);

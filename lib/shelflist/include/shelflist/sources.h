@@ -71,8 +71,11 @@ struct CatalogueOptions {
   // The call-number index: a Bib-1 use attribute (16) for Z39.50, a CQL
   // index (bath.lcCallNumber) for SRU; empty: the scheme's (LC, Dewey).
   std::string index;
-  int timeoutSeconds = 10;
-  int terms = 50;  // index terms scanned from the class on
+  int timeoutSeconds = 10;  // a question (connecting, reading a class) as a whole
+  int terms = 50;           // index terms scanned from the class on
+  // Certificates (PEM) that an HTTPS catalogue may be certified by, besides
+  // the system's authorities; empty: the system's alone.
+  std::string caFile;
 };
 cutter::Status OpenShelfList(const std::string& source, std::FILE* stream, const SourceOptions& options,
                              const CatalogueOptions& catalogue, std::unique_ptr<ShelfList>& out);
