@@ -236,7 +236,7 @@ TEST(CatalogueUnreachable, EachWayOfFailingIsSaidAndStatus69) {
                                    std::chrono::milliseconds(500));
   const testing::OddServer dripHttp("HTTP/1.1 200 OK\r\nX-Slow: " + std::string(100, 'a'),
                                     std::chrono::milliseconds(500));
-  ASSERT_NE(silent.port() * dripBer.port() * dripHttp.port(), 0);
+  ASSERT_TRUE(silent.port() != 0 && dripBer.port() != 0 && dripHttp.port() != 0);
   for (const auto& [scheme, listening] : {std::pair{"z3950://", silent.port()}, {"sru://", silent.port()},
                                      {"srus://", silent.port()}, {"z3950://", dripBer.port()},
                                      {"sru://", dripHttp.port()}}) {
