@@ -206,22 +206,22 @@ TEST(Store, AKilledBatchLeavesTheStoreAsItWas) {
   EXPECT_EQ(count, 1u);
 }
 
-// Batches of three: the entries set aside in four sorted batches come back
+// Entries set aside in runs (a budget of a few entries' bytes) come back
 // merged in shelf order, entries of one key in the order they were added,
-// every field whole, at most a batch at a time.
+// every field whole, at most a batch at a time; as do those held in memory.
 TEST(SortedEntries, BatchesSetAsideAreMergedInShelfOrder) {
   const char* added[][2] = {{"QA76 .B3", "Baker 1"}, {"PR4034 .E5", "Austen"}, {"QA76 .B3", "Baker 2"},
                             {"B1", "Aa"},            {"Z699 .A1", "Zed"},     {"QA76 .B3", "Baker 3"},
                             {"PR4034 .E5", "Eyre"},   {"HD9696 .C63", "Cole"}, {"QA1 .A1", "Ames"},
                             {"B1", "Ab"},             {"QA76 .B3", "Baker 4"}};
-  for (const std::size_t batch : {std::size_t{3}, std::size_t{100}}) {  // set aside, and all at hand
-    SortedEntries sorted(batch);
+  for (const auto& [batch, budget] : {std::pair<std::size_t, std::size_t>{3, 300}, {100, 1 << 20}}) {
+    SortedEntries sorted(batch, budget);
     std::vector<ShelfEntry> expected;
     for (const auto& [callNumber, heading] : added) {
       ShelfEntry e = E(callNumber, heading, "A title \xC3\xA9");
       e.scheme = heading[0] == 'Z' ? Scheme::kDewey : Scheme::kLc;  // kept as given
       expected.push_back(e);
-      ASSERT_TRUE(sorted.Add(std::move(e)).ok());
+      ASSERT_TRUE(sorted.Add(e).ok());
     }
     std::stable_sort(expected.begin(), expected.end(),
                      [](const ShelfEntry& a, const ShelfEntry& b) { return a.sortKey < b.sortKey; });

@@ -4,139 +4,210 @@
 #include <cerrno>
 #include <cstring>
 #include <queue>
-#include <string>
+#include <string_view>
 
 #include "base/files.h"
 
 namespace shelfkey::shelflist {
 namespace {
 
-bool Before(const ShelfEntry& a, const ShelfEntry& b) { return a.sortKey < b.sortKey; }
+// An entry packed: its whole length, the sort key (first, to compare by),
+// the scheme, and the other fields, each with its length.
+//   u32 size | u32 n, sortKey | u8 scheme | (u32 n, bytes) x 7
+using Size = std::uint32_t;
 
-void Put(std::string& out, const std::string& text) {
-  const auto size = static_cast<std::uint32_t>(text.size());
-  out.append(reinterpret_cast<const char*>(&size), sizeof size);
-  out += text;
+void PutSize(std::string& out, std::size_t size) {
+  const auto n = static_cast<Size>(size);
+  out.append(reinterpret_cast<const char*>(&n), sizeof n);
+}
+Size GetSize(const char* at) {
+  Size n = 0;
+  std::memcpy(&n, at, sizeof n);
+  return n;
 }
 
-// One set-aside batch, read back an entry at a time.
+void Pack(const ShelfEntry& e, std::string& out) {
+  const std::size_t start = out.size();
+  PutSize(out, 0);  // the whole length, below
+  PutSize(out, e.sortKey.size());
+  out += e.sortKey;
+  out += static_cast<char>(e.scheme == callnumber::Scheme::kDewey ? 1 : 0);
+  for (const std::string* field : {&e.callNumber, &e.classPart, &e.cutter, &e.heading, &e.headingKey, &e.title,
+                                   &e.titleKey}) {
+    PutSize(out, field->size());
+    out += *field;
+  }
+  const auto size = static_cast<Size>(out.size() - start);
+  std::memcpy(out.data() + start, &size, sizeof size);
+}
+
+std::string_view KeyOf(const char* record) {
+  return {record + 2 * sizeof(Size), GetSize(record + sizeof(Size))};
+}
+
+void Unpack(const char* record, ShelfEntry& e) {
+  const char* at = record + sizeof(Size);
+  auto next = [&](std::string& field) {
+    const Size n = GetSize(at);
+    field.assign(at + sizeof n, n);
+    at += sizeof n + n;
+  };
+  next(e.sortKey);
+  e.scheme = *at++ == 1 ? callnumber::Scheme::kDewey : callnumber::Scheme::kLc;
+  for (std::string* field : {&e.callNumber, &e.classPart, &e.cutter, &e.heading, &e.headingKey, &e.title,
+                             &e.titleKey}) {
+    next(*field);
+  }
+}
+
+cutter::Status Trouble(const char* doing) {
+  return cutter::Status::IoError(std::string("cannot ") + doing +
+                                 " the temporary file that the call numbers are sorted in: " + std::strerror(errno));
+}
+
+// One run set aside, read back a record at a time through a large buffer.
 class Run {
  public:
-  Run(std::FILE* file, std::uint64_t count) : file_(file), left_(count) {}
+  explicit Run(std::FILE* file) : file_(file) {}
 
-  // The next entry into e; false at the run's end or on a read error
-  // (failed then set).
-  bool Next(ShelfEntry& e, bool& failed) {
-    if (left_ == 0) return false;
-    --left_;
-    std::uint8_t scheme = 0;
-    bool ok = std::fread(&scheme, 1, 1, file_) == 1;
-    e.scheme = scheme == 1 ? callnumber::Scheme::kDewey : callnumber::Scheme::kLc;
-    for (std::string* field : {&e.callNumber, &e.sortKey, &e.classPart, &e.cutter, &e.heading, &e.headingKey,
-                               &e.title, &e.titleKey}) {
-      std::uint32_t size = 0;
-      ok = ok && std::fread(&size, sizeof size, 1, file_) == 1;
-      if (!ok) break;
-      field->resize(size);
-      ok = size == 0 || std::fread(field->data(), 1, size, file_) == size;
+  // The next record into head(); false at the run's end, or on a read
+  // error (failed then set).
+  bool Next(bool& failed) {
+    if (!Have(sizeof(Size), failed)) return false;
+    const Size size = GetSize(buffer_.data() + at_);
+    if (size < 2 * sizeof(Size) || !Have(size, failed)) {
+      failed = failed || size < 2 * sizeof(Size) || at_ < buffer_.size();  // cut short
+      return false;
     }
-    if (!ok) failed = true;
-    return ok;
+    head_.assign(buffer_.data() + at_, size);
+    at_ += size;
+    return true;
   }
+  const std::string& head() const { return head_; }
 
  private:
+  // Whether n bytes are at hand from at_, reading on where they are not.
+  bool Have(std::size_t n, bool& failed) {
+    if (buffer_.size() - at_ >= n) return true;
+    buffer_.erase(0, at_);
+    at_ = 0;
+    const std::size_t want = std::max<std::size_t>(n, 1 << 20);
+    const std::size_t had = buffer_.size();
+    buffer_.resize(had + want);
+    const std::size_t got = std::fread(buffer_.data() + had, 1, want, file_);
+    buffer_.resize(had + got);
+    if (got < want && std::ferror(file_)) failed = true;
+    return buffer_.size() >= n;
+  }
+
   std::FILE* file_;
-  std::uint64_t left_;
+  std::string buffer_, head_;
+  std::size_t at_ = 0;
 };
 
 }  // namespace
 
 SortedEntries::~SortedEntries() {
-  for (auto& run : runs_) std::fclose(run.first);
+  for (std::FILE* run : runs_) std::fclose(run);
 }
 
-cutter::Status SortedEntries::Add(ShelfEntry entry) {
-  memory_.push_back(std::move(entry));
-  if (memory_.size() >= batch_) return SetAside();
+cutter::Status SortedEntries::Add(const ShelfEntry& entry) {
+  starts_.push_back(packed_.size());
+  Pack(entry, packed_);
+  if (packed_.size() >= budget_) return SetAside();
   return cutter::Status::Ok();
+}
+
+void SortedEntries::SortHeld() {
+  // Sorted by the keys' first 16 bytes, held beside each entry's place: most
+  // comparisons never reach into the packed entries (scattered over many
+  // megabytes). Ties go to the whole key, then to the order of adding.
+  struct Item {
+    std::uint64_t high, low, start;
+  };
+  auto word = [](std::string_view key, std::size_t from) {
+    std::uint64_t w = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+      w = w << 8 | (from + i < key.size() ? static_cast<unsigned char>(key[from + i]) : 0u);
+    }
+    return w;
+  };
+  const char* base = packed_.data();
+  std::vector<Item> items(starts_.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const std::string_view key = KeyOf(base + starts_[i]);
+    items[i] = {word(key, 0), word(key, 8), starts_[i]};
+  }
+  std::sort(items.begin(), items.end(), [base](const Item& a, const Item& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    const std::string_view ka = KeyOf(base + a.start), kb = KeyOf(base + b.start);
+    if (ka != kb) return ka < kb;
+    return a.start < b.start;
+  });
+  for (std::size_t i = 0; i < items.size(); ++i) starts_[i] = items[i].start;
 }
 
 cutter::Status SortedEntries::SetAside() {
   std::FILE* file = cutter::files::ScratchFile();
-  if (file == nullptr) {
-    return cutter::Status::IoError(std::string("cannot make a temporary file to sort the call numbers in: ") +
-                                   std::strerror(errno));
+  if (file == nullptr) return Trouble("make");
+  runs_.push_back(file);
+  SortHeld();
+  for (const std::uint64_t start : starts_) {
+    const char* record = packed_.data() + start;
+    const Size size = GetSize(record);
+    if (std::fwrite(record, 1, size, file) != size) return Trouble("write");
   }
-  runs_.emplace_back(file, memory_.size());
-  // The order sorted rather than the entries: far less to move about.
-  std::vector<std::uint32_t> order(memory_.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::uint32_t a, std::uint32_t b) { return memory_[a].sortKey < memory_[b].sortKey; });
-  std::string out;
-  for (const std::uint32_t i : order) {
-    const ShelfEntry& e = memory_[i];
-    out.clear();
-    out += static_cast<char>(e.scheme == callnumber::Scheme::kDewey ? 1 : 0);
-    for (const std::string* field : {&e.callNumber, &e.sortKey, &e.classPart, &e.cutter, &e.heading, &e.headingKey,
-                                     &e.title, &e.titleKey}) {
-      Put(out, *field);
-    }
-    if (std::fwrite(out.data(), 1, out.size(), file) != out.size()) {
-      return cutter::Status::IoError(std::string("cannot write the temporary file that the call numbers are sorted "
-                                                 "in: ") +
-                                     std::strerror(errno));
-    }
-  }
-  memory_.clear();
+  if (std::fflush(file) != 0) return Trouble("write");
+  packed_.clear();
+  starts_.clear();
   return cutter::Status::Ok();
 }
 
 cutter::Status SortedEntries::TakeAll(const Take& take) {
+  std::vector<ShelfEntry> out(std::min<std::size_t>(batch_, std::max<std::size_t>(starts_.size(), 1)));
+  std::size_t filled = 0;
+  auto give = [&](const char* record) -> cutter::Status {
+    if (filled == out.size()) out.emplace_back();
+    Unpack(record, out[filled++]);
+    if (filled < batch_) return cutter::Status::Ok();
+    filled = 0;
+    return take(std::span<const ShelfEntry>(out.data(), batch_));
+  };
+  cutter::Status s = cutter::Status::Ok();
   if (runs_.empty()) {
     // All of them at hand: sorted where they are.
-    std::stable_sort(memory_.begin(), memory_.end(), Before);
-    cutter::Status s = memory_.empty() ? cutter::Status::Ok() : take(memory_);
-    memory_.clear();
-    return s;
-  }
-  if (!memory_.empty()) {
-    if (cutter::Status s = SetAside(); !s.ok()) return s;
-  }
-  // The batches merged: the least key next, of the earliest batch at a tie.
-  std::vector<Run> runs;
-  std::vector<ShelfEntry> heads(runs_.size());
-  for (const auto& [file, count] : runs_) {
-    if (std::fflush(file) != 0 || std::fseek(file, 0, SEEK_SET) != 0) {
-      return cutter::Status::IoError(std::string("cannot write the temporary file that the call numbers are sorted "
-                                                 "in: ") +
-                                     std::strerror(errno));
+    SortHeld();
+    for (std::size_t i = 0; i < starts_.size() && s.ok(); ++i) s = give(packed_.data() + starts_[i]);
+  } else {
+    if (!starts_.empty()) s = SetAside();
+    // The runs merged: the least key next, of the earliest run at a tie.
+    std::vector<Run> runs;
+    for (std::FILE* file : runs_) {
+      if (s.ok() && std::fseek(file, 0, SEEK_SET) != 0) s = Trouble("read");
+      runs.emplace_back(file);
     }
-    runs.emplace_back(file, count);
-  }
-  auto later = [&](std::size_t a, std::size_t b) {
-    return heads[b].sortKey < heads[a].sortKey || (heads[b].sortKey == heads[a].sortKey && b < a);
-  };
-  std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(later)> next(later);
-  bool failed = false;
-  for (std::size_t i = 0; i < runs.size(); ++i) {
-    if (runs[i].Next(heads[i], failed)) next.push(i);
-  }
-  std::vector<ShelfEntry> out;
-  out.reserve(batch_);
-  while (!next.empty() && !failed) {
-    const std::size_t i = next.top();
-    next.pop();
-    out.push_back(std::move(heads[i]));
-    if (runs[i].Next(heads[i], failed)) next.push(i);
-    if (out.size() >= batch_) {
-      if (cutter::Status s = take(out); !s.ok()) return s;
-      out.clear();
+    auto later = [&](std::size_t a, std::size_t b) {
+      const std::string_view ka = KeyOf(runs[a].head().data()), kb = KeyOf(runs[b].head().data());
+      return kb < ka || (kb == ka && b < a);
+    };
+    std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(later)> next(later);
+    bool failed = false;
+    for (std::size_t i = 0; i < runs.size() && s.ok(); ++i) {
+      if (runs[i].Next(failed)) next.push(i);
     }
+    while (s.ok() && !next.empty() && !failed) {
+      const std::size_t i = next.top();
+      next.pop();
+      s = give(runs[i].head().data());
+      if (runs[i].Next(failed)) next.push(i);
+    }
+    if (s.ok() && failed) s = Trouble("read back");
   }
-  if (failed) return cutter::Status::IoError("cannot read back the temporary file that the call numbers are sorted in");
-  cutter::Status s = out.empty() ? cutter::Status::Ok() : take(out);
-  for (auto& run : runs_) std::fclose(run.first);
+  if (s.ok() && filled > 0) s = take(std::span<const ShelfEntry>(out.data(), filled));
+  packed_.clear();
+  starts_.clear();
+  for (std::FILE* run : runs_) std::fclose(run);
   runs_.clear();
   return s;
 }

@@ -158,6 +158,11 @@ void PutDecomposed(char32_t c, Writer& w) {
 
 EngineText ToEngineBytes(std::string_view utf8) {
   EngineText result;
+  // ASCII, as most headings are, stays as it is.
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    result.bytes.assign(utf8);
+    return result;
+  }
   Writer w;
   while (!utf8.empty()) {
     char32_t c = 0;
