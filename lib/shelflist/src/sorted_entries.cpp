@@ -65,14 +65,22 @@ cutter::Status Trouble(const char* doing) {
                                  " the temporary file that the call numbers are sorted in: " + std::strerror(errno));
 }
 
-// One run set aside, read back a record at a time through a large buffer.
+// One run, read back a record at a time: set aside in a file (read through
+// a large buffer), or the last one, sorted where it is held.
 class Run {
  public:
   explicit Run(std::FILE* file) : file_(file) {}
+  Run(const std::string& packed, const std::vector<std::uint64_t>& starts) : packed_(&packed), starts_(&starts) {}
 
   // The next record into head(); false at the run's end, or on a read
   // error (failed then set).
   bool Next(bool& failed) {
+    if (file_ == nullptr) {
+      if (next_ == starts_->size()) return false;
+      const char* record = packed_->data() + (*starts_)[next_++];
+      head_.assign(record, GetSize(record));
+      return true;
+    }
     if (!Have(sizeof(Size), failed)) return false;
     const Size size = GetSize(buffer_.data() + at_);
     if (size < 2 * sizeof(Size) || !Have(size, failed)) {
@@ -100,7 +108,10 @@ class Run {
     return buffer_.size() >= n;
   }
 
-  std::FILE* file_;
+  std::FILE* file_ = nullptr;
+  const std::string* packed_ = nullptr;
+  const std::vector<std::uint64_t>* starts_ = nullptr;
+  std::size_t next_ = 0;
   std::string buffer_, head_;
   std::size_t at_ = 0;
 };
@@ -112,6 +123,9 @@ SortedEntries::~SortedEntries() {
 }
 
 cutter::Status SortedEntries::Add(const ShelfEntry& entry) {
+  // Past the first megabyte, room for the whole budget at once: a large
+  // import's entries are never moved as they grow.
+  if (packed_.size() > (1 << 20) && packed_.capacity() < budget_) packed_.reserve(budget_ + (64 << 10));
   starts_.push_back(packed_.size());
   Pack(entry, packed_);
   if (packed_.size() >= budget_) return SetAside();
@@ -180,13 +194,15 @@ cutter::Status SortedEntries::TakeAll(const Take& take) {
     SortHeld();
     for (std::size_t i = 0; i < starts_.size() && s.ok(); ++i) s = give(packed_.data() + starts_[i]);
   } else {
-    if (!starts_.empty()) s = SetAside();
     // The runs merged: the least key next, of the earliest run at a tie.
+    // The last run stays where it is held.
     std::vector<Run> runs;
     for (std::FILE* file : runs_) {
       if (s.ok() && std::fseek(file, 0, SEEK_SET) != 0) s = Trouble("read");
       runs.emplace_back(file);
     }
+    SortHeld();
+    runs.emplace_back(packed_, starts_);
     auto later = [&](std::size_t a, std::size_t b) {
       const std::string_view ka = KeyOf(runs[a].head().data()), kb = KeyOf(runs[b].head().data());
       return kb < ka || (kb == ka && b < a);

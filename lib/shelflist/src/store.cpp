@@ -92,7 +92,10 @@ cutter::Status Store::Open(const std::string& path, Mode mode, std::unique_ptr<S
   if (exists && !S_ISREG(st.st_mode)) {
     return cutter::Status::NotFound(Shown(path) + " is not a file: it cannot be a shelf list");
   }
-  int flags = mode == Mode::kRead ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  // A store is used by one thread at a time: SQLite's own locking of the
+  // connection is not needed.
+  int flags = SQLITE_OPEN_NOMUTEX | (mode == Mode::kRead ? SQLITE_OPEN_READONLY
+                                                         : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   std::unique_ptr<Store> store;
   int applicationId = 0, format = 0, tables = 0;
   for (bool retried = false;; retried = true) {
@@ -125,7 +128,7 @@ cutter::Status Store::Open(const std::string& path, Mode mode, std::unique_ptr<S
         // A batch was broken off (its program killed): its journal is rolled
         // back, which takes a connection that may write, before the store
         // can be read as it was. Nothing else is written.
-        flags = SQLITE_OPEN_READWRITE;
+        flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_READWRITE;
         continue;
       }
       if (extended == SQLITE_READONLY_ROLLBACK) {

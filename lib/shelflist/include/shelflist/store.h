@@ -26,6 +26,7 @@ struct sqlite3_stmt;
 
 namespace shelfkey::shelflist {
 
+// A store is used by one thread at a time (each thread opens its own).
 class Store : public ShelfList {
  public:
   enum class Mode {
