@@ -214,8 +214,9 @@ TEST(SortedEntries, BatchesSetAsideAreMergedInShelfOrder) {
                             {"B1", "Aa"},            {"Z699 .A1", "Zed"},     {"QA76 .B3", "Baker 3"},
                             {"PR4034 .E5", "Eyre"},   {"HD9696 .C63", "Cole"}, {"QA1 .A1", "Ames"},
                             {"B1", "Ab"},             {"QA76 .B3", "Baker 4"}};
-  for (const auto& [batch, budget] : {std::pair<std::size_t, std::size_t>{3, 300}, {100, 1 << 20}}) {
-    SortedEntries sorted(batch, budget);
+  for (const auto& sizes : {std::pair<std::size_t, std::size_t>{3, 300}, {100, 1 << 20}}) {
+    const std::size_t batch = sizes.first;
+    SortedEntries sorted(batch, sizes.second);
     std::vector<ShelfEntry> expected;
     for (const auto& [callNumber, heading] : added) {
       ShelfEntry e = E(callNumber, heading, "A title \xC3\xA9");
