@@ -72,23 +72,24 @@ constexpr CallNumberField kFields[] = {
     {"082", 'a', 'b', callnumber::Scheme::kDewey},
 };
 
-std::string Trim(std::string_view s) {
+// The text without the spaces and tabs around it, within s.
+std::string_view Trim(std::string_view s) {
   std::size_t b = 0, e = s.size();
   while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
   while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-  return std::string(s.substr(b, e - b));
+  return s.substr(b, e - b);
 }
 
-cutter::Status Entry(const std::string& text, const std::optional<std::string>& classPart,
-                     const SourceOptions& options, const std::string& heading, const std::string& title,
+cutter::Status Entry(std::string_view text, const std::optional<std::string>& classPart,
+                     const SourceOptions& options, std::string_view heading, std::string_view title,
                      bool titleWithArticle, ShelfEntry& out) {
   const std::optional<callnumber::Scheme> scheme = options.scheme ? options.scheme : callnumber::DetectScheme(text);
-  if (!scheme) return cutter::Status::InvalidArgument("'" + text + "' is no call number");
+  if (!scheme) return cutter::Status::InvalidArgument("'" + std::string(text) + "' is no call number");
   if (cutter::Status made = MakeEntry(text, *scheme, heading, title, out,
                                       classPart ? std::optional<std::string_view>(*classPart) : std::nullopt,
                                       titleWithArticle);
       !made.ok()) {
-    return cutter::Status::InvalidArgument("'" + text + "' is no call number: " + made.message());
+    return cutter::Status::InvalidArgument("'" + std::string(text) + "' is no call number: " + made.message());
   }
   return cutter::Status::Ok();
 }
@@ -130,15 +131,16 @@ void EntriesOfRecord(const marc::Record& record, marc::Charset charset, const So
     const auto cls = f.Subfield(field->classCode);
     if (!cls) continue;
     std::size_t invalid = 0;
-    const std::string classText = Trim(decoder.ToUtf8(*cls, charset, invalid));
+    const std::string classText(Trim(decoder.ToUtf8(*cls, charset, invalid)));
     std::string text = classText;
     std::optional<std::string> classPart;
     if (field->itemCode != 0) {
       classPart = classText;
       // Every item subfield, joined: $i .J38 $i S55 2010.
       for (const std::string_view item : f.Subfields(field->itemCode)) {
-        const std::string part = Trim(decoder.ToUtf8(item, charset, invalid));
-        if (!part.empty()) text += " " + part;
+        const std::string utf8 = decoder.ToUtf8(item, charset, invalid);
+        const std::string_view part = Trim(utf8);
+        if (!part.empty()) (text += ' ') += part;
       }
     }
     ShelfEntry e;
@@ -204,9 +206,9 @@ class TextEntries final : public EntryReader {
       std::size_t replaced = 0, nuls = 0;
       const std::string_view line = Mended(raw, replaced, nuls);
       const std::size_t tab = line.find('\t');
-      const std::string text = Trim(line.substr(0, tab));
+      const std::string_view text = Trim(line.substr(0, tab));
       if (text.empty() && tab == std::string_view::npos) continue;  // a blank line
-      std::string heading, title;
+      std::string_view heading, title;
       std::size_t extra = 0;
       if (tab != std::string_view::npos) {
         const std::string_view rest = line.substr(tab + 1);
