@@ -17,7 +17,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BUILD:-build/release}"
 count="${1:-1000000}"
-rounds="${2:-3}"
+rounds="${2:-5}"
 records=40000
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
