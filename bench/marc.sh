@@ -17,7 +17,7 @@ trap 'rm -rf "$work"' EXIT
 for _ in $(seq 105); do cat "$source_file"; done >"$work/records.mrc"
 for _ in $(seq 11); do cat "$source_file"; done >"$work/tenth.mrc"
 shelfkey="$build/bin/shelfkey"
-index="$build/tables/CUT4FIG.IDX"
+index="$build/share/cutter/tables/CUT4FIG.IDX"
 count=$({ "$shelfkey" marc --index "$index" "$work/records.mrc" 2>/dev/null || true; } | tail -n +2 | wc -l)
 
 declare -A best

@@ -34,7 +34,7 @@ for _ in $(seq "$rounds"); do
   run gnu env LC_ALL=C sort -S 50% "$work/call-numbers.txt"
   run ours "$shelfkey" sort --scheme lc -f "$work/call-numbers.txt"
   run cutter "$shelfkey" cutter --table lc -f "$work/call-numbers.txt"
-  run cutter4 "$shelfkey" cutter --index "$build/tables/CUT4FIG.IDX" -f "$work/call-numbers.txt"
+  run cutter4 "$shelfkey" cutter --index "$build/share/cutter/tables/CUT4FIG.IDX" -f "$work/call-numbers.txt"
 done
 "$shelfkey" sort --scheme lc -f "$work/call-numbers.txt" >"$work/sorted.txt" || { echo "shelfkey sort failed" >&2; exit 1; }
 echo "call numbers: $count ($(du -h "$work/call-numbers.txt" | cut -f1)), best of $rounds interleaved rounds, one core"

@@ -39,7 +39,7 @@ export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work"
 mkdir -p "$work/config"
 cutter_bin="$(realpath "$build/bin/Cutter")"
 empty_bin="$(realpath "$build/bin/empty_dialog")"
-tables="$(realpath "$build/tables")"
+tables="$(realpath "$build/share/cutter/tables")"
 
 cutter_times=()
 empty_times=()

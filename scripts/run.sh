@@ -5,6 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 scripts/build.sh release
-cd build/release/tables
+cd build/release/share/cutter/tables
 echo "Starting Cutter with the sample tables (invented, not the published tables) in $(pwd)"
-exec ../bin/Cutter
+exec ../../../bin/Cutter

@@ -23,7 +23,7 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break || sleep 0.1; done
 # An invented shelf list: the other names and the titles are made up.
 cp scripts/screenshot-shelf-list.txt "$work/shelf.txt"
 printf '[Settings]\nType=2\nShelfPanel=1\nShelfClass=E387\nShelfList=%s\n' "$work/shelf.txt" >"$work/Cutter.INI"
-(cd build/release/tables && exec ../bin/Cutter) &
+(cd build/release/share/cutter/tables && exec ../../../bin/Cutter) &
 cutter=$!
 window=""
 for _ in $(seq 100); do

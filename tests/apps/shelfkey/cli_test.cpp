@@ -159,13 +159,13 @@ TEST(ShelfkeyTool, FindsTheTableWhereTheLauncherLooks) {
     dir.Write("work/CUT4FIG.IDX", testing::kExampleIndex);
     r = RunCli({"cutter", "Adams"});
     EXPECT_EQ(r.err, "");
-    // None anywhere: every place looked in is named.
+    // In neither: the installed tables beside the program's folder (the
+    // build tree's sample tables, beside bin/), named. (None anywhere, and
+    // every place named: ShelfkeyFromTheBuildTreeFindsTheSampleTables.)
     r = RunCli({"cutter", "--table", "sanborn", "Adams"});
-    EXPECT_EQ(r.status, kExitNoInput);
-    EXPECT_NE(r.err.find("cannot find the table index file 'CS4FIG.IDX': looked in the current folder, '" +
-                         dir.File("data") + "/cutter/tables'"),
-              std::string::npos)
-        << r.err;
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_NE(r.err.find("using the table index file '"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("share/cutter/tables/CS4FIG.IDX'"), std::string::npos) << r.err;
   }
   if (saved) {
     setenv("XDG_DATA_HOME", savedValue.c_str(), 1);

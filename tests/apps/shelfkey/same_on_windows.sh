@@ -10,7 +10,7 @@ wine_run="$(realpath "$1")" bits="$2" exe="$(realpath "$3")" linux="$(realpath -
 shared="$source/../shared/marc"
 [ -d "$shared" ] || { echo "skipped: $shared is not here: no real records"; exit 77; }
 [ -x "$linux" ] || { echo "skipped: no Linux build of shelfkey at $linux (scripts/build.sh release makes it)"; exit 77; }
-index="$(dirname "$linux")/../tables/CUT4FIG.IDX"
+index="$(dirname "$linux")/../share/cutter/tables/CUT4FIG.IDX"
 [ -f "$index" ] || { echo "skipped: no sample table at $index"; exit 77; }
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
