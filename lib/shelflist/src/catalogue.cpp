@@ -1,4 +1,4 @@
-#include "shelflist/catalogue.h"
+#include "catalogue.h"
 
 #include <fcntl.h>
 #include <netdb.h>

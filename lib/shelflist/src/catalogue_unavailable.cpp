@@ -1,6 +1,6 @@
 // Builds without YAZ (the Windows build): a catalogue cannot be reached, and
 // that is said plainly, as a catalogue that does not answer would be.
-#include "shelflist/catalogue.h"
+#include "catalogue.h"
 
 namespace shelfkey::shelflist {
 

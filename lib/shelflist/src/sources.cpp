@@ -8,7 +8,7 @@
 #include "text/utf8.h"
 #include "marc/heading.h"
 #include "marc/record_stream.h"
-#include "shelflist/catalogue.h"
+#include "catalogue.h"
 #include "shelflist/store.h"
 
 namespace shelfkey::shelflist {
