@@ -12,6 +12,7 @@
 #include "base/files.h"
 #include "batch.h"
 #include "callnumber/call_number.h"
+#include "callnumber/prefix.h"
 #include "commands.h"
 #include "shelf_options.h"
 
@@ -51,46 +52,10 @@ constexpr char kSortHelp[] =
 constexpr OptionSpec kSortOptions[] = {
     {"help", 'h', false}, {"scheme", 's', true}, {"file", 'f', true}, {"key", 0, false}, {"prefix", 0, true}};
 
-// The prefixes that libraries put before a call number, known to every run.
-constexpr const char* kKnownPrefixes[] = {"REF", "J", "FIC", "OVERSIZE"};
-
-// Keys of a prefix's grouping begin with this byte, after every call
-// number's key (letters and digits); keys of lines that are no call number
-// begin with kNoCallNumber, after those.
-constexpr char kPrefixed = '|';
+// Keys of lines that are no call number begin with this byte, after every
+// call number's key and every prefix's group.
 constexpr char kNoCallNumber = '~';
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
-// A line's prefix and the call number after it, where the line begins with
-// one of the prefixes and a space. Before a number of one or two digits a
-// prefix of class letters is LC's class written with a space (J 82).
-bool SplitPrefix(std::string_view line, const std::vector<std::string>& prefixes, std::string& prefix,
-                 std::string_view& rest) {
-  std::size_t at = 0;
-  while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
-  std::size_t end = at;
-  while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
-  if (end == at || end >= line.size()) return false;
-  const std::string word = Upper(line.substr(at, end - at));
-  if (std::find(prefixes.begin(), prefixes.end(), word) == prefixes.end()) return false;
-  std::size_t from = end;
-  while (from < line.size() && (line[from] == ' ' || line[from] == '\t')) ++from;
-  if (from == line.size()) return false;
-  std::size_t digits = from;
-  while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
-  const bool letters = std::all_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-  if (letters && word.size() <= 3 && digits > from && digits - from < 3) return false;
-  prefix = word;
-  rest = line.substr(from);
-  return true;
-}
+static_assert(kNoCallNumber > callnumber::kPrefixedKey);
 
 // A line of the input and its key, both as places in the buffers, with the
 // key's first eight bytes as a number that orders as they do: most
@@ -124,19 +89,12 @@ int RunSort(std::span<const char* const> argv, const Streams& io) {
   if (!args.operands.empty()) return UsageError(io, command, "give the files with --file");
   std::vector<std::string> files = args.lists.count("file") ? args.lists.at("file") : std::vector<std::string>{};
   if (files.empty()) files.push_back("-");
-  std::vector<std::string> prefixes(std::begin(kKnownPrefixes), std::end(kKnownPrefixes));
-  if (args.lists.count("prefix")) {
-    for (const std::string& list : args.lists.at("prefix")) {
-      for (std::size_t at = 0; at <= list.size();) {
-        const std::size_t comma = std::min(list.find(',', at), list.size());
-        const std::string name = Upper(list.substr(at, comma - at));
-        if (name.empty() || name.find_first_of(" \t") != std::string::npos) {
-          return UsageError(io, command, "--prefix takes names separated by commas, not '" + list + "'");
-        }
-        prefixes.push_back(name);
-        at = comma + 1;
-      }
-    }
+  std::vector<std::string> prefixes;
+  if (cutter::Status read = callnumber::ReadPrefixes(args.lists.count("prefix") ? args.lists.at("prefix")
+                                                                               : std::vector<std::string>{},
+                                                     prefixes);
+      !read.ok()) {
+    return UsageError(io, command, "--prefix: " + read.message());
   }
 
   // The whole input in one buffer: memory in proportion to it.
@@ -171,25 +129,7 @@ int RunSort(std::span<const char* const> argv, const Streams& io) {
     const std::string_view line(text.data() + at, length);
     SortedLine place{0, static_cast<std::uint32_t>(keys.size()), 0, static_cast<std::uint32_t>(at),
                      static_cast<std::uint32_t>(length)};
-    // A prefix's call numbers after the others, by the prefix; where what
-    // follows it is no call number, the line is read whole.
-    std::string prefix;
-    std::string_view rest;
-    cutter::Status read = cutter::Status::InvalidArgument("");
-    if (SplitPrefix(line, prefixes, prefix, rest)) {
-      const std::optional<callnumber::Scheme> restScheme = scheme ? scheme : callnumber::DetectScheme(rest);
-      keys += kPrefixed;
-      keys += prefix;
-      keys += ' ';
-      if (restScheme) read = callnumber::AppendSortKey(rest, *restScheme, keys);
-      if (!read.ok()) keys.resize(place.keyAt);
-    }
-    if (!read.ok()) {
-      const std::optional<callnumber::Scheme> lineScheme = scheme ? scheme : callnumber::DetectScheme(line);
-      read = lineScheme ? callnumber::AppendSortKey(line, *lineScheme, keys)
-                        : cutter::Status::InvalidArgument("no call number: it begins with neither a letter nor a "
-                                                          "digit");
-    }
+    const cutter::Status read = callnumber::AppendShelfKey(line, scheme, prefixes, keys);
     if (read.ok()) {
       place.keyLength = static_cast<std::uint32_t>(keys.size() - place.keyAt);
       place.head = Head(std::string_view(keys.data() + place.keyAt, place.keyLength));
