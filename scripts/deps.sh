@@ -8,7 +8,7 @@ declare -A groups=(
   [build]="cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libxtst-dev libxdamage-dev libyaz-dev yaz libexpat1-dev
            libgtest-dev libgmock-dev libbenchmark-dev
            libutf8proc-dev qt6-base-dev qt6-svg-dev liblibrary-callnumber-lc-perl
-           libsqlite3-dev idzebra-2.0 libgnutls28-dev stunnel4 openssl
+           libsqlite3-dev idzebra-2.0 libgnutls28-dev stunnel4 openssl libhpdf-dev poppler-utils
            dpkg-dev desktop-file-utils appstream man-db lintian"
   [screenshot]="xvfb xauth xdotool xclip imagemagick x11-utils fonts-wine fonts-liberation"
   [windows]="python3 tcl nsis g++-mingw-w64-i686 binutils-mingw-w64-i686 mingw-w64-i686-dev

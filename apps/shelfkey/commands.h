@@ -18,6 +18,7 @@ int RunMarc(std::span<const char* const> args, const Streams& io);
 int RunSort(std::span<const char* const> args, const Streams& io);
 int RunShelf(std::span<const char* const> args, const Streams& io);
 int RunFit(std::span<const char* const> args, const Streams& io);
+int RunLabels(std::span<const char* const> args, const Streams& io);
 
 // Prints "shelfkey COMMAND: message" and a pointer to the help; returns kExitUsage.
 int UsageError(const Streams& io, const char* command, const std::string& message);

@@ -35,6 +35,7 @@ constexpr Command kCommands[] = {
       {"shelf check STORE", "numbers used twice, headings out of order"}},
      RunShelf},
     {"fit", {{"fit -l SRC --class C HEADING...", "call numbers that fit a shelf list"}}, RunFit},
+    {"labels", {{"labels -f FILE -o LABELS.pdf", "spine labels for call numbers, a PDF"}}, RunLabels},
     {"index",
      {{"index build TSV -o FILE", "build a table index file from a table's text"},
       {"index dump FILE", "print a table index file as its text"},

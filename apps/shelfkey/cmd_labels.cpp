@@ -1,0 +1,345 @@
+// shelfkey labels: spine labels for call numbers, as a PDF on a sheet of labels.
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "args.h"
+#include "base/files.h"
+#include "callnumber/prefix.h"
+#include "commands.h"
+#include "labels/labels.h"
+#include "labels/stock.h"
+#include "shelf_options.h"
+#include "shelflist/sources.h"
+#include "shelflist/store.h"
+
+namespace shelfkey::cli {
+namespace {
+
+constexpr char kLabelsHelp[] =
+    "Usage: shelfkey labels [OPTION]... [-f FILE]... [MARC-FILE]... -o LABELS.pdf\n"
+    "       shelfkey labels -l STORE --class CLASS -o LABELS.pdf\n"
+    "       shelfkey labels --list-stock\n"
+    "Spine labels for call numbers, one label each, laid out on a sheet of\n"
+    "labels and written as a PDF to print on it: LC one element to a line\n"
+    "(QA / 76.73 / .J38 / S55 / 2010), Dewey by class, author mark and date\n"
+    "(813.54 / S355b / 1990), a library's prefix (REF, J, FIC, Oversize) on a\n"
+    "line of its own above.\n"
+    "\n"
+    "What the labels are for:\n"
+    "  -f, --file FILE       a call number a line (\"-\": standard input; a tab and\n"
+    "                        what follows it are ignored); may be given more than\n"
+    "                        once\n"
+    "  MARC-FILE             the call numbers of MARC records (ISO 2709, MARCXML,\n"
+    "                        MARC-in-JSON): 852, 952, 090, 092, 050 or 082\n"
+    "      --field TAG       read the call numbers from this field only\n"
+    "  -l, --shelf-list STORE --class CLASS\n"
+    "                        the call numbers of a class in a store of shelf list\n"
+    "      --copies N        N labels of each call number (1)\n"
+    "      --order ORDER     input (the default), or shelf: in shelf order\n"
+    "\n"
+    "The sheet:\n"
+    "      --stock SHEET     a known sheet (avery-5160, the default; --list-stock),\n"
+    "                        a file that describes one, or its description:\n"
+    "                        'page=a4, columns=5, rows=13, label=38.1x21.2mm,\n"
+    "                        left=4.75mm, top=10.7mm, across=40.6mm'\n"
+    "      --start N         begin at the Nth label of the first sheet (across,\n"
+    "                        then down), on a sheet that is partly used\n"
+    "      --list-stock      print the known sheets and their measures\n"
+    "\n"
+    "The lines:\n"
+    "      --class-on-one-line   LC class letters and number on one line (QA76.73)\n"
+    "      --dewey-digits N  a Dewey class's decimal digits a line (364.1523 / 0973)\n"
+    "      --font-size PT    the labels' font size (10); a label whose lines do not\n"
+    "                        fit is set smaller, down to --min-font-size (6)\n"
+    "      --too-big WHAT    a call number that does not fit its label even then:\n"
+    "                        leave-out (the default) or shrink (set smaller still);\n"
+    "                        either way it is reported\n"
+    "  -s, --scheme NAME     lc, dewey, or auto (the default): each call number's own\n"
+    "      --prefix LIST     more of the library's prefixes, separated by commas\n"
+    "  -o, --output FILE     the PDF to write\n"
+    "  -h, --help            show this help\n"
+    "\n"
+    "A line that is too wide is broken where the scheme allows (QA76.73 into QA\n"
+    "and 76.73, a Dewey class after a decimal digit), never cut. A call number\n"
+    "that cannot be read, or that does not fit its label at the smallest size,\n"
+    "is reported on standard error with its line or record; the exit status is\n"
+    "then 1.\n";
+
+constexpr OptionSpec kLabelsOptions[] = {
+    {"help", 'h', false},        {"file", 'f', true},       {"field", 0, true},
+    {"shelf-list", 'l', true},   {"class", 0, true},        {"copies", 0, true},
+    {"order", 0, true},          {"stock", 0, true},        {"start", 0, true},
+    {"list-stock", 0, false},    {"class-on-one-line", 0, false}, {"dewey-digits", 0, true},
+    {"font-size", 0, true},      {"min-font-size", 0, true}, {"too-big", 0, true},
+    {"scheme", 's', true},       {"prefix", 0, true},       {"output", 'o', true}};
+
+// A whole number from low to high, or nothing.
+std::optional<int> WholeNumber(const std::string& text, int low, int high) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return {};
+  const int n = std::atoi(text.c_str());
+  if (n < low || n > high) return {};
+  return n;
+}
+
+std::optional<double> Points(const std::string& text) {
+  if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789.") != std::string::npos) return {};
+  char* end = nullptr;
+  const double n = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !std::isfinite(n)) return {};
+  return n;
+}
+
+std::string Measure(double points) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.2f in (%.1f mm)", points / 72, points / 72 * 25.4);
+  return text;
+}
+
+int ListStock(const Streams& io) {
+  for (const labels::Stock& s : labels::KnownStocks()) {
+    std::fprintf(io.out, "%-14s %s\n", s.name.c_str(), s.description.c_str());
+    std::fprintf(io.out, "%-14s   label %s x %s, first at %s from the left and %s from the top\n", "",
+                 Measure(s.labelWidth).c_str(), Measure(s.labelHeight).c_str(), Measure(s.left).c_str(),
+                 Measure(s.top).c_str());
+  }
+  return FinishOutput(io, "labels", kExitOk);
+}
+
+// The call numbers of the text files: a line each, blank lines skipped.
+int ReadTextFiles(const std::vector<std::string>& files, const Streams& io,
+                  std::vector<labels::LabelRequest>& out) {
+  for (const std::string& file : files) {
+    std::string text;
+    if (cutter::Status read = cutter::files::AppendWholeInput(file, io.in, text); !read.ok()) {
+      std::fprintf(io.err, "shelfkey labels: %s\n", read.message().c_str());
+      return ExitStatusOf(read);
+    }
+    // A byte-order mark is no part of the first line.
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    std::size_t number = 0;
+    for (std::size_t at = 0; at < text.size();) {
+      std::size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      std::string_view line(text.data() + at, end - at);
+      at = end + 1;
+      ++number;
+      line = line.substr(0, line.find('\t'));
+      while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+      if (line.find_first_not_of(' ') == std::string_view::npos) continue;
+      const std::string where = (files.size() > 1 && file != "-" ? file + ": line " : "line ") + std::to_string(number);
+      out.push_back({std::string(line), where});
+    }
+  }
+  return kExitOk;
+}
+
+int ReadMarcFiles(const std::vector<std::string>& files, const shelflist::SourceOptions& options, const Streams& io,
+                  std::vector<labels::LabelRequest>& out, std::vector<labels::Problem>& problems) {
+  for (const std::string& file : files) {
+    std::unique_ptr<shelflist::EntryReader> reader;
+    if (cutter::Status opened = shelflist::OpenEntries(file, io.in, options, reader); !opened.ok()) {
+      std::fprintf(io.err, "shelfkey labels: %s\n", opened.message().c_str());
+      return ExitStatusOf(opened);
+    }
+    std::vector<shelflist::ShelfEntry> entries;
+    std::optional<shelflist::Skipped> skipped;
+    std::uint64_t count = 0;
+    while (reader->Next(entries, skipped)) {
+      ++count;
+      const std::string where = file + ": " + reader->Unit() + " " + std::to_string(skipped ? skipped->where : count);
+      if (skipped && !skipped->kept) {
+        problems.push_back({where, "", skipped->reason, false});
+        continue;
+      }
+      for (const shelflist::ShelfEntry& e : entries) out.push_back({e.callNumber, where});
+    }
+    if (cutter::Status error = reader->Error(); !error.ok()) {
+      std::fprintf(io.err, "shelfkey labels: %s\n", error.message().c_str());
+      return ExitStatusOf(error);
+    }
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+int RunLabels(std::span<const char* const> argv, const Streams& io) {
+  const char* command = "labels";
+  Args args;
+  if (auto error = ParseArgs(argv, kLabelsOptions, args)) return UsageError(io, command, *error);
+  if (args.Has("help")) {
+    std::fputs(kLabelsHelp, io.out);
+    return FinishOutput(io, command, kExitOk);
+  }
+  if (args.Has("list-stock")) return ListStock(io);
+
+  labels::LabelOptions options;
+  if (int status = ReadSchemeOption(args, io, command, options.scheme); status != kExitOk) return status;
+  if (cutter::Status read = callnumber::ReadPrefixes(
+          args.lists.count("prefix") ? args.lists.at("prefix") : std::vector<std::string>{}, options.prefixes);
+      !read.ok()) {
+    return UsageError(io, command, "--prefix: " + read.message());
+  }
+  labels::Stock stock;
+  if (cutter::Status found = labels::FindStock(args.Value("stock").value_or("avery-5160"), stock); !found.ok()) {
+    return UsageError(io, command, "--stock: " + found.message());
+  }
+  if (auto start = args.Value("start")) {
+    const auto n = WholeNumber(*start, 1, stock.PerSheet());
+    if (!n) {
+      return UsageError(io, command, "--start takes a place from 1 to " + std::to_string(stock.PerSheet()) +
+                                         " on this sheet, not '" + *start + "'");
+    }
+    options.start = *n;
+  }
+  int copies = 1;
+  if (auto text = args.Value("copies")) {
+    const auto n = WholeNumber(*text, 1, 1000);
+    if (!n) return UsageError(io, command, "--copies takes a number from 1 to 1000, not '" + *text + "'");
+    copies = *n;
+  }
+  const std::string order = Lower(args.Value("order").value_or("input"));
+  if (order != "input" && order != "shelf") {
+    return UsageError(io, command, "--order takes input or shelf, not '" + order + "'");
+  }
+  options.lines.classOnOneLine = args.Has("class-on-one-line");
+  if (auto text = args.Value("dewey-digits")) {
+    const auto n = WholeNumber(*text, 1, 20);
+    if (!n) return UsageError(io, command, "--dewey-digits takes a number from 1 to 20, not '" + *text + "'");
+    options.lines.deweyDigits = *n;
+  }
+  for (const char* name : {"font-size", "min-font-size"}) {
+    if (auto text = args.Value(name)) {
+      const auto size = Points(*text);
+      if (!size || *size < 3 || *size > 72) {
+        return UsageError(io, command, std::string("--") + name + " takes points from 3 to 72, not '" + *text + "'");
+      }
+      (std::string_view(name) == "font-size" ? options.style.fontSize : options.style.minFontSize) = *size;
+    }
+  }
+  if (options.style.minFontSize > options.style.fontSize) {
+    if (args.Has("min-font-size")) return UsageError(io, command, "--min-font-size is larger than --font-size");
+    options.style.minFontSize = options.style.fontSize;
+  }
+  const std::string tooBig = Lower(args.Value("too-big").value_or("leave-out"));
+  if (tooBig != "leave-out" && tooBig != "shrink") {
+    return UsageError(io, command, "--too-big takes leave-out or shrink, not '" + tooBig + "'");
+  }
+  options.tooBig = tooBig == "shrink" ? labels::TooBig::kShrink : labels::TooBig::kLeaveOut;
+
+  shelflist::SourceOptions sources;
+  sources.scheme = options.scheme;
+  if (auto field = args.Value("field")) {
+    if (*field != "050" && *field != "090" && *field != "082" && *field != "092" && *field != "852" &&
+        *field != "952") {
+      return UsageError(io, command, "--field takes 852, 952, 090, 092, 050 or 082");
+    }
+    sources.field = *field;
+  }
+  const auto output = args.Value("output");
+  if (!output) return UsageError(io, command, "give the PDF to write with -o FILE");
+  const std::vector<std::string> textFiles = args.lists.count("file") ? args.lists.at("file") : std::vector<std::string>{};
+  const auto store = args.Value("shelf-list");
+  if (store.has_value() != args.Has("class")) {
+    return UsageError(io, command, "a store's labels are a class's: give -l STORE with --class CLASS");
+  }
+  if (textFiles.empty() && args.operands.empty() && !store) {
+    return UsageError(io, command, "give the call numbers: -f FILE, MARC files, or -l STORE --class CLASS");
+  }
+  std::vector<std::string> inputs = textFiles;
+  inputs.insert(inputs.end(), args.operands.begin(), args.operands.end());
+  if (store) inputs.push_back(*store);
+  for (const std::string& input : inputs) {
+    if (cutter::files::IsSameFile(input, io.in, *output)) {
+      std::fprintf(io.err, "shelfkey labels: '%s' is an input; give another file to write the labels to\n",
+                   output->c_str());
+      return kExitCantCreate;
+    }
+  }
+
+  std::vector<labels::LabelRequest> requests;
+  std::vector<labels::Problem> problems;
+  if (int status = ReadTextFiles(textFiles, io, requests); status != kExitOk) return status;
+  if (int status = ReadMarcFiles(args.operands, sources, io, requests, problems); status != kExitOk) return status;
+  if (store) {
+    const std::string cls = *args.Value("class");
+    const callnumber::Scheme scheme =
+        options.scheme ? *options.scheme : callnumber::DetectScheme(cls).value_or(callnumber::Scheme::kLc);
+    shelflist::KeyRange range;
+    std::string classPart;
+    if (cutter::Status read = shelflist::ClassRange(cls, scheme, range, classPart); !read.ok()) {
+      return UsageError(io, command, "'" + cls + "' is no class: " + read.message());
+    }
+    std::unique_ptr<shelflist::Store> opened;
+    cutter::Status status = shelflist::Store::Open(*store, shelflist::Store::Mode::kRead, opened);
+    if (status.ok()) {
+      status = opened->ForEach(range, [&](const shelflist::ShelfEntry& e) {
+        requests.push_back({e.callNumber, *store + ": " + e.callNumber});
+        return true;
+      });
+    }
+    if (!status.ok()) {
+      std::fprintf(io.err, "shelfkey labels: %s\n", status.message().c_str());
+      return ExitStatusOf(status);
+    }
+  }
+
+  if (order == "shelf") {
+    // Those that are no call number after the others, in their order; they are reported below.
+    std::vector<std::pair<std::string, std::size_t>> keys(requests.size());
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+      keys[i].second = i;
+      if (!callnumber::AppendShelfKey(requests[i].callNumber, options.scheme, options.prefixes, keys[i].first).ok()) {
+        keys[i].first = "\x7F";
+      }
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<labels::LabelRequest> sorted;
+    sorted.reserve(requests.size());
+    for (const auto& key : keys) sorted.push_back(std::move(requests[key.second]));
+    requests = std::move(sorted);
+  }
+  if (copies > 1) {
+    std::vector<labels::LabelRequest> copied;
+    copied.reserve(requests.size() * static_cast<std::size_t>(copies));
+    for (const labels::LabelRequest& r : requests) copied.insert(copied.end(), static_cast<std::size_t>(copies), r);
+    requests = std::move(copied);
+  }
+
+  std::string pdf;
+  labels::LabelRun run;
+  if (cutter::Status made = labels::MakeLabels(requests, stock, options, pdf, run); !made.ok()) {
+    std::fprintf(io.err, "shelfkey labels: %s\n", made.message().c_str());
+    return made.code() == cutter::Status::Code::kInvalidArgument ? kExitUsage : ExitStatusOf(made);
+  }
+  problems.insert(problems.end(), run.problems.begin(), run.problems.end());
+  // Each reported once, even when it was asked for in several copies.
+  std::vector<std::string> said;
+  for (const labels::Problem& p : problems) {
+    std::string text = p.where + ": ";
+    if (!p.callNumber.empty() && p.where.find(p.callNumber) == std::string::npos) text += p.callNumber + ": ";
+    text += p.message;
+    if (std::find(said.begin(), said.end(), text) != said.end()) continue;
+    std::fprintf(io.err, "shelfkey labels: %s\n", text.c_str());
+    said.push_back(std::move(text));
+  }
+  if (cutter::Status written = cutter::files::ReplaceFile(*output, pdf); !written.ok()) {
+    std::fprintf(io.err, "shelfkey labels: %s\n", written.message().c_str());
+    return ExitStatusOf(written);
+  }
+  std::fprintf(io.err, "shelfkey labels: %s on %s of %s written to %s%s\n",
+               Plural(run.labels, "label", "labels").c_str(), Plural(run.pages, "sheet", "sheets").c_str(),
+               stock.name.empty() ? "the sheet described" : stock.name.c_str(), output->c_str(),
+               problems.empty() ? "" : (", " + Plural(said.size(), "call number", "call numbers") + " not as asked (above)").c_str());
+  return problems.empty() ? kExitOk : kExitSomeFailed;
+}
+
+}  // namespace shelfkey::cli
