@@ -52,6 +52,8 @@ constexpr char kLabelsHelp[] =
     "                        left=4.75mm, top=10.7mm, across=40.6mm'\n"
     "      --start N         begin at the Nth label of the first sheet (across,\n"
     "                        then down), on a sheet that is partly used\n"
+    "      --outlines        draw each label's edge in light grey: a trial print on\n"
+    "                        plain paper, held against the sheet, shows the fit\n"
     "      --list-stock      print the known sheets and their measures\n"
     "\n"
     "The lines:\n"
@@ -79,7 +81,8 @@ constexpr OptionSpec kLabelsOptions[] = {
     {"order", 0, true},          {"stock", 0, true},        {"start", 0, true},
     {"list-stock", 0, false},    {"class-on-one-line", 0, false}, {"dewey-digits", 0, true},
     {"font-size", 0, true},      {"min-font-size", 0, true}, {"too-big", 0, true},
-    {"scheme", 's', true},       {"prefix", 0, true},       {"output", 'o', true}};
+    {"scheme", 's', true},       {"prefix", 0, true},       {"output", 'o', true},
+    {"outlines", 0, false}};
 
 // A whole number from low to high, or nothing.
 std::optional<int> WholeNumber(const std::string& text, int low, int high) {
@@ -211,6 +214,7 @@ int RunLabels(std::span<const char* const> argv, const Streams& io) {
     return UsageError(io, command, "--order takes input or shelf, not '" + order + "'");
   }
   options.lines.classOnOneLine = args.Has("class-on-one-line");
+  options.outlines = args.Has("outlines");
   if (auto text = args.Value("dewey-digits")) {
     const auto n = WholeNumber(*text, 1, 20);
     if (!n) return UsageError(io, command, "--dewey-digits takes a number from 1 to 20, not '" + *text + "'");
@@ -335,10 +339,11 @@ int RunLabels(std::span<const char* const> argv, const Streams& io) {
     std::fprintf(io.err, "shelfkey labels: %s\n", written.message().c_str());
     return ExitStatusOf(written);
   }
-  std::fprintf(io.err, "shelfkey labels: %s on %s of %s written to %s%s\n",
-               Plural(run.labels, "label", "labels").c_str(), Plural(run.pages, "sheet", "sheets").c_str(),
-               stock.name.empty() ? "the sheet described" : stock.name.c_str(), output->c_str(),
-               problems.empty() ? "" : (", " + Plural(said.size(), "call number", "call numbers") + " not as asked (above)").c_str());
+  const std::string sheet = stock.name.empty() ? "" : " (" + stock.name + ")";
+  const std::string notAsAsked =
+      problems.empty() ? "" : "; " + Plural(said.size(), "call number", "call numbers") + " not as asked, above";
+  std::fprintf(io.err, "shelfkey labels: %s on %s%s written to %s%s\n", Plural(run.labels, "label", "labels").c_str(),
+               Plural(run.pages, "sheet", "sheets").c_str(), sheet.c_str(), output->c_str(), notAsAsked.c_str());
   return problems.empty() ? kExitOk : kExitSomeFailed;
 }
 

@@ -24,6 +24,20 @@ cutter::Status MakeLabels(std::span<const LabelRequest> requests, const Stock& s
   }
 
   PdfWriter writer;
+  const auto newPage = [&]() -> cutter::Status {
+    if (cutter::Status s = writer.NewPage(); !s.ok()) return s;
+    ++run.pages;
+    for (int i = 0; options.outlines && i < stock.PerSheet(); ++i) {
+      const double top = stock.top + (i / stock.columns) * stock.down;
+      if (cutter::Status s = writer.Outline(stock.left + (i % stock.columns) * stock.across,
+                                            stock.pageHeight - top - stock.labelHeight, stock.labelWidth,
+                                            stock.labelHeight);
+          !s.ok()) {
+        return s;
+      }
+    }
+    return {};
+  };
   if (cutter::Status s = writer.Open(stock.pageWidth, stock.pageHeight, "Spine labels"); !s.ok()) return s;
   const double width = stock.labelWidth - 2 * stock.padding;
   const double height = stock.labelHeight - 2 * stock.padding;
@@ -58,8 +72,7 @@ cutter::Status MakeLabels(std::span<const LabelRequest> requests, const Stock& s
     }
 
     if (place % perSheet == 0 || run.pages == 0) {
-      if (cutter::Status s = writer.NewPage(); !s.ok()) return s;
-      ++run.pages;
+      if (cutter::Status s = newPage(); !s.ok()) return s;
     }
     const std::size_t onSheet = place % perSheet;
     const double left = stock.left + static_cast<double>(onSheet % static_cast<std::size_t>(stock.columns)) * stock.across;
@@ -74,8 +87,7 @@ cutter::Status MakeLabels(std::span<const LabelRequest> requests, const Stock& s
     ++place;
   }
   if (run.pages == 0) {
-    if (cutter::Status s = writer.NewPage(); !s.ok()) return s;
-    run.pages = 1;
+    if (cutter::Status s = newPage(); !s.ok()) return s;
   }
   return writer.Finish(pdf);
 }

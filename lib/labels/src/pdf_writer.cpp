@@ -135,6 +135,15 @@ cutter::Status PdfWriter::Text(double x, double y, double size, std::string_view
   return doc_->error.first == 0 ? cutter::Status() : Failure("to set a line of text");
 }
 
+cutter::Status PdfWriter::Outline(double x, double y, double width, double height) {
+  HPDF_Page_SetLineWidth(doc_->page, 0.25f);
+  HPDF_Page_SetGrayStroke(doc_->page, 0.7f);
+  HPDF_Page_Rectangle(doc_->page, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y), static_cast<HPDF_REAL>(width),
+                      static_cast<HPDF_REAL>(height));
+  HPDF_Page_Stroke(doc_->page);
+  return doc_->error.first == 0 ? cutter::Status() : Failure("to draw a label's edge");
+}
+
 cutter::Status PdfWriter::Finish(std::string& bytes) {
   if (HPDF_SaveToStream(doc_->pdf) != HPDF_OK) return Failure("to write the document");
   HPDF_ResetStream(doc_->pdf);

@@ -37,6 +37,8 @@ class PdfWriter : public TextMeasure {
   cutter::Status NewPage();
   // One line at (x, y), its baseline's left end, from the page's bottom left.
   cutter::Status Text(double x, double y, double size, std::string_view text);
+  // A rectangle's edge in a thin light grey line; (x, y) its bottom left corner.
+  cutter::Status Outline(double x, double y, double width, double height);
   cutter::Status Finish(std::string& bytes);
 
   double Width(std::string_view text, double size) const override;

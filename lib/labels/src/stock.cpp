@@ -82,8 +82,13 @@ cutter::Status Pair(std::string_view key, std::string_view text, std::optional<d
   if (x == std::string_view::npos) {
     return cutter::Status::InvalidArgument(std::string(key) + "=" + std::string(text) + ": give WIDTHxHEIGHT");
   }
-  if (cutter::Status s = Measure(key, Trim(text.substr(0, x)), unit, a); !s.ok()) return s;
-  return Measure(key, Trim(text.substr(x + 1)), unit, b);
+  // A unit after the second holds for both (38.1x21.2mm).
+  const std::string_view first = Trim(text.substr(0, x)), second = Trim(text.substr(x + 1));
+  if (Number(first, a) && second.size() > 2 && Measure(key, second, std::nullopt, b).ok()) {
+    return Measure(key, std::string(first) + std::string(second.substr(second.size() - 2)), unit, a);
+  }
+  if (cutter::Status s = Measure(key, first, unit, a); !s.ok()) return s;
+  return Measure(key, second, unit, b);
 }
 
 std::string Points(double points) {

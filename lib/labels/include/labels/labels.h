@@ -38,6 +38,9 @@ struct LabelOptions {
   TooBig tooBig = TooBig::kLeaveOut;
   std::optional<callnumber::Scheme> scheme;  // else each call number's own
   std::vector<std::string> prefixes;         // callnumber's ReadPrefixes
+  // Each label's edge drawn in light grey on every sheet: a trial print on
+  // plain paper, held against the sheet of labels, shows that they line up.
+  bool outlines = false;
 };
 
 struct LabelRequest {
