@@ -45,11 +45,18 @@ for package in "$@"; do
       break
     fi
   done
-  if [ "$fetched" != yes ]; then
+  if [ "$fetched" = yes ]; then
+    dpkg-source --no-check -x "$package.download"/*.dsc "$package" >/dev/null
+  elif ls "$package.download"/*.orig.tar.* >/dev/null 2>&1; then
+    # A mirror that has the upstream source but lacks Debian's packaging
+    # (and so its patches): the upstream source as it is, said so.
+    echo "debian-source.sh: Debian's packaging of '$package' cannot be fetched; its upstream source is used without Debian's patches" >&2
+    mkdir "$package"
+    tar -xf "$(ls "$package.download"/*.orig.tar.* | head -n 1)" -C "$package" --strip-components=1
+  else
     echo "debian-source.sh: cannot fetch the source package '$package' (is there a deb-src entry?)" >&2
     exit 1
   fi
-  dpkg-source --no-check -x "$package.download"/*.dsc "$package" >/dev/null
   rm -rf "$package.download" "$package"_*.tar.* "$package"_*.dsc
   if [ "$package" = sqlite3 ]; then
     # The single-file amalgamation that a cross-compiler builds.
