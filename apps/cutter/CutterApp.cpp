@@ -92,4 +92,6 @@ void CCutterApp::OnHelp() {
 
 void CCutterApp::ShowMessage(unsigned id) { platform_.messages.Show(String(id), m_pszAppName); }
 
+void CCutterApp::ShowMessageText(const std::string& text) { platform_.messages.Show(text, m_pszAppName); }
+
 }  // namespace cutter

@@ -53,6 +53,8 @@ class CCutterApp {
   // A message box with string id, the application name as its caption, OK
   // and the exclamation icon.
   void ShowMessage(unsigned id);
+  // The same with a text of its own (one made from a string's pattern).
+  void ShowMessageText(const std::string& text);
 
   std::string String(unsigned id) const { return platform_.resources.String(id); }
   platform::Platform& Platform() { return platform_; }

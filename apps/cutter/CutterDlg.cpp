@@ -1,9 +1,11 @@
 #include "CutterDlg.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
 #include <optional>
+#include <vector>
 
 #include "CutterApp.h"
 #include "HeadingText.h"
@@ -94,6 +96,9 @@ void CCutterDlg::LoadSettings() {
   m_bShelfPanel = loadedPanel_ = app_.GetProfileInt(section, app_.String(IDS_SHELF_PANEL_ENTRY), 0) != 0;
   m_strShelfClass = loadedClass_ = app_.GetProfileString(section, app_.String(IDS_SHELF_CLASS_ENTRY), "");
   m_strShelfList = loadedList_ = app_.GetProfileString(section, app_.String(IDS_SHELF_LIST_ENTRY), "");
+  m_strLabelSheet = loadedLabelSheet_ = app_.GetProfileString(section, app_.String(IDS_LABEL_SHEET_ENTRY), "");
+  m_nLabelPlace = loadedLabelPlace_ = app_.GetProfileInt(section, app_.String(IDS_LABEL_PLACE_ENTRY), 1);
+  m_strLabelFile = loadedLabelFile_ = app_.GetProfileString(section, app_.String(IDS_LABEL_FILE_ENTRY), "");
 }
 
 void CCutterDlg::SaveSettings() {
@@ -112,6 +117,22 @@ void CCutterDlg::SaveSettings() {
   }
   if (m_strShelfList != loadedList_) {
     app_.WriteProfileString(section, app_.String(IDS_SHELF_LIST_ENTRY), m_strShelfList);
+  }
+  if (view_ != nullptr && view_->HasControl(IDC_LABEL_PLACE)) {
+    // A place typed and never used is kept when it is one.
+    const std::string typed = view_->GetText(IDC_LABEL_PLACE);
+    if (!typed.empty() && typed.size() < 6 && typed.find_first_not_of("0123456789") == std::string::npos) {
+      m_nLabelPlace = std::stoi(typed);
+    }
+  }
+  if (m_strLabelSheet != loadedLabelSheet_) {
+    app_.WriteProfileString(section, app_.String(IDS_LABEL_SHEET_ENTRY), m_strLabelSheet);
+  }
+  if (m_nLabelPlace != loadedLabelPlace_) {
+    app_.WriteProfileInt(section, app_.String(IDS_LABEL_PLACE_ENTRY), m_nLabelPlace);
+  }
+  if (m_strLabelFile != loadedLabelFile_) {
+    app_.WriteProfileString(section, app_.String(IDS_LABEL_FILE_ENTRY), m_strLabelFile);
   }
 }
 
@@ -160,6 +181,9 @@ bool CCutterDlg::OnCommand(int id, int code) {
       return true;
     case IDC_COPY_CALL:
       OnCopyCallNumber();
+      return true;
+    case IDC_SAVE_LABEL:
+      OnSaveLabel();
       return true;
     default:
       return false;
@@ -299,6 +323,7 @@ void CCutterDlg::ShowShelfPanel() {
   fillingPanel_ = false;
   view_->SetText(IDC_SHELF_TOGGLE, app_.String(m_bShelfPanel ? IDS_SHELF_HIDE : IDS_SHELF_SHOW));
   view_->ShowPanel(available && m_bShelfPanel);
+  ShowLabelPlace();
 }
 
 void CCutterDlg::OnShelfToggle() {
@@ -323,6 +348,94 @@ void CCutterDlg::OnCopyCallNumber() {
   view_->Copy(IDC_CALL_NUMBER);
 }
 
+namespace {
+
+// A string's pattern with %1, %2 ... replaced by the values, in order.
+std::string Fill(std::string pattern, std::initializer_list<std::string> values) {
+  int n = 1;
+  for (const std::string& value : values) {
+    const std::string mark = "%" + std::to_string(n++);
+    if (const std::size_t at = pattern.find(mark); at != std::string::npos) pattern.replace(at, mark.size(), value);
+  }
+  return pattern;
+}
+
+std::string Trimmed(const std::string& text) {
+  const std::size_t start = text.find_first_not_of(" \t");
+  if (start == std::string::npos) return {};
+  return text.substr(start, text.find_last_not_of(" \t") - start + 1);
+}
+
+}  // namespace
+
+std::size_t CCutterDlg::LabelSheetIndex() const {
+  const platform::LabelPrinter* labels = app_.Platform().labels;
+  if (labels == nullptr) return 0;
+  const std::vector<platform::LabelSheet> sheets = labels->Sheets();
+  for (std::size_t i = 0; i < sheets.size(); ++i) {
+    if (sheets[i].name == m_strLabelSheet) return i;
+  }
+  return 0;  // the first, where the setting names none that is known
+}
+
+void CCutterDlg::ShowLabelPlace() {
+  if (view_ == nullptr || !view_->HasControl(IDC_SAVE_LABEL)) return;
+  const platform::LabelPrinter* labels = app_.Platform().labels;
+  view_->EnableControl(IDC_SAVE_LABEL, labels != nullptr);
+  view_->EnableControl(IDC_LABEL_PLACE, labels != nullptr);
+  if (labels == nullptr) return;
+  const std::vector<platform::LabelSheet> sheets = labels->Sheets();
+  if (sheets.empty()) return;
+  const platform::LabelSheet& sheet = sheets[LabelSheetIndex()];
+  if (m_nLabelPlace < 1 || m_nLabelPlace > sheet.places) m_nLabelPlace = 1;
+  view_->SetText(IDC_LABEL_PLACE, std::to_string(m_nLabelPlace));
+  view_->SetText(IDC_LABEL_SHEET, Fill(app_.String(IDS_LABEL_SHEET), {std::to_string(sheet.places), sheet.name}));
+}
+
+void CCutterDlg::OnSaveLabel() {
+  platform::LabelPrinter* labels = app_.Platform().labels;
+  if (view_ == nullptr || labels == nullptr || !view_->HasControl(IDC_SAVE_LABEL)) return;
+  const std::string callNumber = Trimmed(view_->GetText(IDC_CALL_NUMBER));
+  if (callNumber.empty()) {
+    app_.ShowMessage(IDS_LABEL_NO_CALL);
+    return;
+  }
+  const std::vector<platform::LabelSheet> sheets = labels->Sheets();
+  if (sheets.empty()) return;
+  std::vector<std::string> types;
+  for (const platform::LabelSheet& sheet : sheets) types.push_back(sheet.description + " (*.pdf)");
+  const std::optional<platform::DialogView::SaveChoice> chosen = view_->ChooseSaveFile(
+      app_.String(IDS_LABEL_SAVE_TITLE), m_strLabelFile, types, static_cast<int>(LabelSheetIndex()));
+  if (!chosen) return;
+  const std::size_t index = chosen->type >= 0 && static_cast<std::size_t>(chosen->type) < sheets.size()
+                                ? static_cast<std::size_t>(chosen->type)
+                                : LabelSheetIndex();
+  const platform::LabelSheet& sheet = sheets[index];
+  m_strLabelSheet = sheet.name;
+  m_strLabelFile = chosen->path;
+  // The place as the field has it, checked against the sheet chosen.
+  const std::string typed = Trimmed(view_->GetText(IDC_LABEL_PLACE));
+  const int place = !typed.empty() && typed.size() < 6 && typed.find_first_not_of("0123456789") == std::string::npos
+                        ? std::stoi(typed)
+                        : 0;
+  if (place < 1 || place > sheet.places) {
+    ShowLabelPlace();
+    app_.ShowMessageText(Fill(app_.String(IDS_LABEL_BAD_PLACE), {std::to_string(sheet.places)}));
+    return;
+  }
+  const std::string why = labels->Save(callNumber, index, place, chosen->path);
+  if (!why.empty()) {
+    app_.ShowMessageText(Fill(app_.String(IDS_LABEL_FAILED), {why}));
+    return;
+  }
+  // The next label goes to the next place; after the sheet's last, a new sheet.
+  m_nLabelPlace = place % sheet.places + 1;
+  ShowLabelPlace();
+  std::string saved = Fill(app_.String(IDS_LABEL_SAVED), {callNumber, chosen->path, std::to_string(place), sheet.name});
+  if (!view_->OpenDocument(chosen->path)) saved += app_.String(IDS_LABEL_NOT_OPENED);
+  view_->SetText(IDC_SHELF_STATUS, saved);
+}
+
 void CCutterDlg::ShowShelfIdle(const std::string& callNumber, unsigned message) {
   view_->SetText(IDC_CALL_NUMBER, callNumber);
   view_->SetRows(IDC_NEIGHBOURS, {});
@@ -334,20 +447,16 @@ void CCutterDlg::UpdateShelf() {
   platform::ShelfLists* shelves = app_.Platform().shelves;
   if (shelves == nullptr) return;
   ++shelfSerial_;  // an answer still on its way is of no more use
-  const auto trimmed = [](std::string text) {
-    const std::size_t start = text.find_first_not_of(" \t");
-    if (start == std::string::npos) return std::string();
-    return text.substr(start, text.find_last_not_of(" \t") - start + 1);
-  };
+
   platform::ShelfQuery query;
   query.serial = shelfSerial_;
   query.heading = view_->GetText(IDC_TEXT);
   query.tableCutter = view_->GetText(IDC_CUTTER);
-  query.classText = trimmed(view_->GetText(IDC_SHELF_CLASS));
-  query.title = trimmed(view_->GetText(IDC_SHELF_TITLE));
-  query.source = trimmed(view_->GetText(IDC_SHELF_SOURCE));
+  query.classText = Trimmed(view_->GetText(IDC_SHELF_CLASS));
+  query.title = Trimmed(view_->GetText(IDC_SHELF_TITLE));
+  query.source = Trimmed(view_->GetText(IDC_SHELF_SOURCE));
   query.lc = m_nTableType == kTableLc;
-  if (trimmed(query.heading).empty()) {
+  if (Trimmed(query.heading).empty()) {
     ShowShelfIdle("", IDS_SHELF_NO_HEADING);
     return;
   }

@@ -82,6 +82,10 @@ class CCutterDlg {
   void OnCopyCallNumber();
   void UpdateShelf();
   void OnShelfAnswer(const platform::ShelfAnswer& answer);
+  // The call number's spine label, saved as a PDF at the place on the sheet
+  // that the panel shows, on the sheet chosen in the file dialog (its file
+  // type); the place then moves on to the next label of the sheet.
+  void OnSaveLabel();
 
   // The help context that the dialog answers to the help command.
   unsigned HelpContext() const;
@@ -109,15 +113,25 @@ class CCutterDlg {
   bool m_bShelfPanel = false;
   std::string m_strShelfClass;
   std::string m_strShelfList;
+  // The label's settings (LabelSheet, LabelPlace, LabelFile), kept the same way.
+  std::string m_strLabelSheet;
+  int m_nLabelPlace = 1;
+  std::string m_strLabelFile;
 
  private:
   void ShowShelfPanel();
   void ShowShelfIdle(const std::string& callNumber, unsigned message);
+  // The sheet that labels go on (an index of the printer's sheets) and how
+  // many places it has; the place field and the sheet's name show them.
+  std::size_t LabelSheetIndex() const;
+  void ShowLabelPlace();
 
   CCutterApp& app_;
   platform::DialogView* view_ = nullptr;
   bool loadedPanel_ = false;
   std::string loadedClass_, loadedList_;
+  std::string loadedLabelSheet_, loadedLabelFile_;
+  int loadedLabelPlace_ = 1;
   bool fillingPanel_ = false;     // the panel's fields are being filled from the settings
   std::uint64_t shelfSerial_ = 0;  // of the latest question
   // Answers that arrive after the dialog has gone find it expired.

@@ -3,6 +3,7 @@
 // the program; they only carry each call to the platform.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -107,6 +108,21 @@ class ShelfLists {
   virtual void Ask(const ShelfQuery& query, std::function<void(const ShelfAnswer&)> answer) = 0;
 };
 
+// Spine labels: the sheets of labels that a label can be printed on, and a
+// call number's label saved as a PDF at a place on one.
+struct LabelSheet {
+  std::string name, description;  // "avery-5160"; what the file dialog shows
+  int places = 0;                 // labels on a sheet
+};
+class LabelPrinter {
+ public:
+  virtual ~LabelPrinter() = default;
+  virtual std::vector<LabelSheet> Sheets() const = 0;
+  // The label of callNumber at place (from 1, across then down) on sheet
+  // (an index of Sheets()), written to path: empty, or why it was not.
+  virtual std::string Save(const std::string& callNumber, std::size_t sheet, int place, const std::string& path) = 0;
+};
+
 struct Platform {
   ProgramFile& program;
   Resources& resources;
@@ -115,6 +131,7 @@ struct Platform {
   HelpViewer& help;
   Libraries& libraries;
   ShelfLists* shelves = nullptr;  // none in a build without shelf lists
+  LabelPrinter* labels = nullptr;  // none in a build without spine labels
 };
 
 // The main dialog's window, as the dialog's logic sees it. Text is UTF-8;
@@ -155,6 +172,18 @@ class DialogView {
   virtual void SetRows(int id, const std::vector<ShelfRow>& rows) = 0;
   // A file that the user chooses to open, or nothing when cancelled.
   virtual std::optional<std::string> ChooseFile(const std::string& title, const std::string& current) = 0;
+  // A file that the user chooses to save to, with the index of the file type
+  // chosen among types (each "description (*.ext)"), or nothing when
+  // cancelled. The dialog asks before a file is replaced.
+  struct SaveChoice {
+    std::string path;
+    int type = 0;
+  };
+  virtual std::optional<SaveChoice> ChooseSaveFile(const std::string& title, const std::string& current,
+                                                   const std::vector<std::string>& types, int type) = 0;
+  // Opens a document in the program that the desktop opens its kind with;
+  // false where there is none.
+  virtual bool OpenDocument(const std::string& path) = 0;
 };
 
 }  // namespace cutter::platform

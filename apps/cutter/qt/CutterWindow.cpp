@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QColor>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -350,6 +352,24 @@ std::optional<std::string> CutterWindow::ChooseFile(const std::string& title, co
       QStringLiteral("Shelf lists (*.db *.sqlite *.mrc *.marc *.xml *.json *.txt *.tsv);;All files (*)"));
   if (chosen.isEmpty()) return std::nullopt;
   return chosen.toStdString();
+}
+
+std::optional<platform::DialogView::SaveChoice> CutterWindow::ChooseSaveFile(const std::string& title,
+                                                                             const std::string& current,
+                                                                             const std::vector<std::string>& types,
+                                                                             int type) {
+  QStringList filters;
+  for (const std::string& t : types) filters << QString::fromStdString(t);
+  QString selected = filters.value(type);
+  QString chosen = QFileDialog::getSaveFileName(this, QString::fromStdString(title), QString::fromStdString(current),
+                                                filters.join(QStringLiteral(";;")), &selected);
+  if (chosen.isEmpty()) return std::nullopt;
+  if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".pdf");
+  return SaveChoice{chosen.toStdString(), static_cast<int>(filters.indexOf(selected))};
+}
+
+bool CutterWindow::OpenDocument(const std::string& path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
 }
 
 void CutterWindow::keyPressEvent(QKeyEvent* event) {

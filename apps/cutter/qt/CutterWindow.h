@@ -57,6 +57,9 @@ class CutterWindow : public QDialog, public platform::DialogView {
   void ShowPanel(bool shown) override;
   void SetRows(int id, const std::vector<platform::ShelfRow>& rows) override;
   std::optional<std::string> ChooseFile(const std::string& title, const std::string& current) override;
+  std::optional<SaveChoice> ChooseSaveFile(const std::string& title, const std::string& current,
+                                           const std::vector<std::string>& types, int type) override;
+  bool OpenDocument(const std::string& path) override;
 
   // The rows of a list as shown: mark, call number, heading, title; and
   // which row is selected (-1: none).

@@ -11,6 +11,7 @@
 #include "base/paths.h"
 #include "platform/linux/linux_platform.h"
 #ifdef CUTTER_SHELF_LISTS
+#include "shelf/label_service.h"
 #include "shelf/shelf_service.h"
 #endif
 
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
     QMetaObject::invokeMethod(&application, std::move(work), Qt::QueuedConnection);
   });
   seam.shelves = &shelves;
+  shelf::LabelService labels;
+  seam.labels = &labels;
 #endif
 
   CCutterApp app(seam);

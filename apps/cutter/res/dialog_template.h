@@ -58,13 +58,17 @@ inline constexpr ControlTemplate kCutterDialogControls[] = {
     {IDC_CALL_NUMBER, ControlKind::kReadOnlyEdit, "", 69, 154, 190, 14, true, true, true},
     {IDC_COPY_CALL, ControlKind::kPushButton, "Copy Call N&umber", 264, 153, 64, 16, false, true, true},
     {IDC_NEIGHBOURS, ControlKind::kList, "", 15, 173, 313, 68, true, true, true},
-    {IDC_SHELF_STATUS, ControlKind::kStatic, "", 15, 245, 313, 16, true, false, true},
+    {0, ControlKind::kStatic, "Sh&eet place:", 15, 248, 51, 8, true, false, true},
+    {IDC_LABEL_PLACE, ControlKind::kEdit, "", 69, 245, 24, 14, true, true, true},
+    {IDC_LABEL_SHEET, ControlKind::kStatic, "", 98, 248, 161, 8, true, false, true},
+    {IDC_SAVE_LABEL, ControlKind::kPushButton, "Sa&ve Label...", 264, 244, 64, 16, false, true, true},
+    {IDC_SHELF_STATUS, ControlKind::kStatic, "", 15, 264, 313, 16, true, false, true},
 };
 
 inline constexpr DialogTemplate kCutterDialog = {
     IDD_CUTTER_DIALOG, "Merex Tolan Cutter Program v", "MS Shell Dlg", 8, 336, 97,
     kCutterDialogControls, static_cast<int>(sizeof kCutterDialogControls / sizeof kCutterDialogControls[0]),
-    265,
+    284,
 };
 
 }  // namespace cutter

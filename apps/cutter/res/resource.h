@@ -30,6 +30,10 @@ inline constexpr int IDC_CALL_NUMBER = 1012;
 inline constexpr int IDC_COPY_CALL = 1013;
 inline constexpr int IDC_NEIGHBOURS = 1014;
 inline constexpr int IDC_SHELF_STATUS = 1015;
+// The spine label of the call number: its place on the sheet, the sheet, the button that saves it.
+inline constexpr int IDC_LABEL_PLACE = 1016;
+inline constexpr int IDC_LABEL_SHEET = 1017;
+inline constexpr int IDC_SAVE_LABEL = 1018;
 
 // The program's icon.
 inline constexpr int IDR_MAINFRAME = 128;
@@ -60,6 +64,16 @@ inline constexpr unsigned IDS_SHELF_NO_CLASS = 120;
 inline constexpr unsigned IDS_SHELF_LOOKING = 121;
 inline constexpr unsigned IDS_SHELF_OPEN_TITLE = 122;
 inline constexpr unsigned IDS_SHELF_NO_HEADING = 123;
+inline constexpr unsigned IDS_LABEL_SHEET_ENTRY = 124;
+inline constexpr unsigned IDS_LABEL_PLACE_ENTRY = 125;
+inline constexpr unsigned IDS_LABEL_FILE_ENTRY = 126;
+inline constexpr unsigned IDS_LABEL_SAVE_TITLE = 127;
+inline constexpr unsigned IDS_LABEL_NO_CALL = 128;
+inline constexpr unsigned IDS_LABEL_BAD_PLACE = 129;
+inline constexpr unsigned IDS_LABEL_SHEET = 130;
+inline constexpr unsigned IDS_LABEL_SAVED = 131;
+inline constexpr unsigned IDS_LABEL_NOT_OPENED = 132;
+inline constexpr unsigned IDS_LABEL_FAILED = 133;
 inline constexpr unsigned AFX_IDP_FAILED_TO_LAUNCH_HELP = 61703;
 
 }  // namespace cutter

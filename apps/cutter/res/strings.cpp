@@ -37,6 +37,16 @@ constexpr StringResource kStringTable[] = {
     {IDS_SHELF_LOOKING, "Looking in the shelf list..."},
     {IDS_SHELF_OPEN_TITLE, "Open Shelf List"},
     {IDS_SHELF_NO_HEADING, "Type a heading to see its call number."},
+    {IDS_LABEL_SHEET_ENTRY, "LabelSheet"},
+    {IDS_LABEL_PLACE_ENTRY, "LabelPlace"},
+    {IDS_LABEL_FILE_ENTRY, "LabelFile"},
+    {IDS_LABEL_SAVE_TITLE, "Save Label"},
+    {IDS_LABEL_NO_CALL, "There is no call number to label yet: type a heading and give its class."},
+    {IDS_LABEL_BAD_PLACE, "The label's place on the sheet is a number from 1 to %1."},
+    {IDS_LABEL_SHEET, "of %1 on %2"},
+    {IDS_LABEL_SAVED, "The label of %1 is saved in %2, at place %3 on %4."},
+    {IDS_LABEL_NOT_OPENED, " Open it in a PDF reader to print it."},
+    {IDS_LABEL_FAILED, "The label could not be saved: %1"},
     {AFX_IDP_FAILED_TO_LAUNCH_HELP, "Failed to launch help."},
 };
 

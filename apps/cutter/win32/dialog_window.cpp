@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <iterator>
@@ -300,6 +301,45 @@ std::optional<std::string> DialogWindow::ChooseFile(const std::string& title, co
   if (!GetOpenFileNameW(&ofn)) return std::nullopt;
   file.resize(wcslen(file.c_str()));
   return Narrow(file);
+}
+
+std::optional<platform::DialogView::SaveChoice> DialogWindow::ChooseSaveFile(const std::string& title,
+                                                                             const std::string& current,
+                                                                             const std::vector<std::string>& types,
+                                                                             int type) {
+  std::wstring file(32768, L'\0');
+  const std::wstring start = Widen(current);
+  std::copy(start.begin(), start.begin() + static_cast<std::ptrdiff_t>(std::min(start.size(), file.size() - 1)),
+            file.begin());
+  const std::wstring caption = Widen(title);
+  // Each type's description and its pattern, each ended by a NUL, and a NUL at the end.
+  std::wstring filter;
+  for (const std::string& t : types) {
+    filter += Widen(t);
+    filter += L'\0';
+    filter += L"*.pdf";
+    filter += L'\0';
+  }
+  filter += L'\0';
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = hwnd_;
+  ofn.lpstrFilter = filter.c_str();
+  ofn.nFilterIndex = static_cast<DWORD>(type + 1);
+  ofn.lpstrFile = file.data();
+  ofn.nMaxFile = static_cast<DWORD>(file.size());
+  ofn.lpstrTitle = caption.c_str();
+  ofn.lpstrDefExt = L"pdf";
+  ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+  if (!GetSaveFileNameW(&ofn)) return std::nullopt;
+  file.resize(wcslen(file.c_str()));
+  return SaveChoice{Narrow(file), static_cast<int>(ofn.nFilterIndex) - 1};
+}
+
+bool DialogWindow::OpenDocument(const std::string& path) {
+  const std::wstring file = Widen(path);
+  const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(hwnd_, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  return result > 32;
 }
 
 namespace {

@@ -48,6 +48,9 @@ class DialogWindow : public platform::DialogView {
   void ShowPanel(bool shown) override;
   void SetRows(int id, const std::vector<platform::ShelfRow>& rows) override;
   std::optional<std::string> ChooseFile(const std::string& title, const std::string& current) override;
+  std::optional<SaveChoice> ChooseSaveFile(const std::string& title, const std::string& current,
+                                           const std::vector<std::string>& types, int type) override;
+  bool OpenDocument(const std::string& path) override;
 
   // Called with the window once it exists, before the dialog initialises
   // (message boxes take it as their owner).

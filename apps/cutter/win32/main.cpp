@@ -7,6 +7,7 @@
 #include "dialog_window.h"
 #include "platform/win32/win32_platform.h"
 #ifdef CUTTER_SHELF_LISTS
+#include "shelf/label_service.h"
 #include "shelf/shelf_service.h"
 #endif
 
@@ -35,6 +36,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   win32::UiThreadPoster poster;
   shelf::ShelfService shelves([&poster](std::function<void()> work) { poster.Post(std::move(work)); });
   seam.shelves = &shelves;
+  shelf::LabelService labels;
+  seam.labels = &labels;
 #endif
 
   CCutterApp app(seam);

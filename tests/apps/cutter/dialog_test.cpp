@@ -94,6 +94,8 @@ TEST_F(DialogTest, InitialisesInOrder) {
       "read Cutter.INI Settings Type",                      // the stored type
       "read Cutter.INI Settings ShelfPanel", "read Cutter.INI Settings ShelfClass",
       "read Cutter.INI Settings ShelfList",                 // the shelf-list panel's
+      "read Cutter.INI Settings LabelSheet", "read Cutter.INI Settings LabelPlace",
+      "read Cutter.INI Settings LabelFile",                 // the label's
       "check 1000 off", "check 1001 on", "check 1006 off",  // shown
       "panel off",
       "icon big", "icon small",
@@ -602,6 +604,73 @@ TEST_F(ShelfPanelTest, SettingsAreRememberedAndOnlyChangesWritten) {
   EXPECT_EQ(fake_.profiles.writes, (std::vector<std::string>{"Cutter.INI|Settings|Type=0",
                                                               "Cutter.INI|Settings|ShelfPanel=0",
                                                               "Cutter.INI|Settings|ShelfClass=PR4035"}));
+}
+
+TEST_F(ShelfPanelTest, SaveLabelPutsTheCallNumberAtItsPlaceOnTheSheetAndMovesOn) {
+  using Saved = testing::FakeLabels::Saved;
+  fake_.profiles.values["Cutter.INI|Settings|LabelPlace"] = "29";
+  Open();
+  ShowPanel();
+  EXPECT_EQ(Field(IDC_LABEL_PLACE), "29");
+  EXPECT_EQ(Field(IDC_LABEL_SHEET), "of 30 on avery-5160");
+  // No call number yet: said, and no file asked for.
+  dlg_->OnCommand(IDC_SAVE_LABEL, kButtonClicked);
+  ASSERT_EQ(fake_.messages.shown.size(), 1u);
+  EXPECT_EQ(fake_.messages.shown[0].first,
+            "There is no call number to label yet: type a heading and give its class.");
+  EXPECT_TRUE(view_->saveDialogs.empty());
+
+  view_->TypeInto(IDC_SHELF_CLASS, "QA76.73");
+  view_->Type("Sadron");
+  platform::ShelfAnswer answer;
+  answer.callNumber = "QA76.73.S23";
+  fake_.shelves.Reply(Asked().size() - 1, answer);
+  dlg_->OnCommand(IDC_SAVE_LABEL, kButtonClicked);  // cancelled
+  ASSERT_EQ(view_->saveDialogs.size(), 1u);
+  EXPECT_EQ(view_->saveDialogs[0].title, "Save Label");
+  EXPECT_EQ(view_->saveDialogs[0].types,
+            (std::vector<std::string>{"Avery 5160 (Letter) (*.pdf)", "Avery L7651 (A4) (*.pdf)"}));
+  EXPECT_EQ(view_->saveDialogs[0].type, 0);
+  EXPECT_TRUE(fake_.labels.saved.empty());
+
+  view_->chosenSave = platform::DialogView::SaveChoice{"/labels/one.pdf", 0};
+  dlg_->OnCommand(IDC_SAVE_LABEL, kButtonClicked);
+  dlg_->OnCommand(IDC_SAVE_LABEL, kButtonClicked);
+  EXPECT_EQ(fake_.labels.saved, (std::vector<Saved>{{"QA76.73.S23", 0, 29, "/labels/one.pdf"},
+                                                    {"QA76.73.S23", 0, 30, "/labels/one.pdf"}}));
+  EXPECT_EQ(Field(IDC_LABEL_PLACE), "1") << "after the sheet's last place, a new sheet";
+  EXPECT_EQ(Field(IDC_SHELF_STATUS), "The label of QA76.73.S23 is saved in /labels/one.pdf, at place 30 on avery-5160.");
+  EXPECT_EQ(view_->opened, (std::vector<std::string>{"/labels/one.pdf", "/labels/one.pdf"}));
+  EXPECT_EQ(view_->saveDialogs.back().current, "/labels/one.pdf") << "the file chosen last is offered";
+
+  // Another sheet chosen in the file dialog: the place is checked against its own.
+  view_->TypeInto(IDC_LABEL_PLACE, "66");
+  view_->chosenSave = platform::DialogView::SaveChoice{"/labels/a4.pdf", 1};
+  dlg_->OnCommand(IDC_SAVE_LABEL, kButtonClicked);
+  EXPECT_EQ(fake_.messages.shown.back().first, "The label's place on the sheet is a number from 1 to 65.");
+  EXPECT_EQ(fake_.labels.saved.size(), 2u);
+  EXPECT_EQ(Field(IDC_LABEL_SHEET), "of 65 on avery-l7651");
+  view_->TypeInto(IDC_LABEL_PLACE, "65");
+  view_->opens = false;
+  dlg_->OnCommand(IDC_SAVE_LABEL, kButtonClicked);
+  EXPECT_EQ(fake_.labels.saved.back(), (Saved{"QA76.73.S23", 1, 65, "/labels/a4.pdf"}));
+  EXPECT_EQ(Field(IDC_SHELF_STATUS), "The label of QA76.73.S23 is saved in /labels/a4.pdf, at place 65 on avery-l7651. "
+                                     "Open it in a PDF reader to print it.");
+  // A save that fails is said, and the place stays where it was.
+  fake_.labels.failure = "cannot replace '/labels/a4.pdf': Permission denied";
+  view_->TypeInto(IDC_LABEL_PLACE, "7");
+  dlg_->OnCommand(IDC_SAVE_LABEL, kButtonClicked);
+  EXPECT_EQ(fake_.messages.shown.back().first,
+            "The label could not be saved: cannot replace '/labels/a4.pdf': Permission denied");
+  EXPECT_EQ(Field(IDC_LABEL_PLACE), "7");
+  fake_.profiles.writes.clear();
+  Close();
+  EXPECT_EQ(fake_.profiles.writes, (std::vector<std::string>{"Cutter.INI|Settings|Type=0",
+                                                              "Cutter.INI|Settings|ShelfPanel=1",
+                                                              "Cutter.INI|Settings|ShelfClass=QA76.73",
+                                                              "Cutter.INI|Settings|LabelSheet=avery-l7651",
+                                                              "Cutter.INI|Settings|LabelPlace=7",
+                                                              "Cutter.INI|Settings|LabelFile=/labels/a4.pdf"}));
 }
 
 TEST_F(ShelfPanelTest, ABuildWithoutShelfListsHasNoPanel) {

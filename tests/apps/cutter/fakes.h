@@ -12,6 +12,7 @@
 #include "CutterDlg.h"
 #include "platform/platform.h"
 #include "res/builtin_resources.h"
+#include "res/dialog_template.h"
 #include "res/resource.h"
 #include "text/utf8.h"
 
@@ -138,11 +139,9 @@ class RecordingLibraries : public platform::Libraries {
 class FakeView : public platform::DialogView {
  public:
   explicit FakeView(CCutterDlg& dlg) : dlg_(dlg) {
-    for (int id : {IDC_TEXT, IDC_CUTTER, IDC_TYPE_CUT4FIG, IDC_TYPE_CS4FIG, IDC_TYPE_LC, IDCANCEL,
-                   IDC_COPY_CUTTER, IDC_PASTE_TEXT, ID_HELP, IDC_SHELF_TOGGLE, IDC_SHELF_CLASS, IDC_SHELF_TITLE,
-                   IDC_SHELF_SOURCE, IDC_OPEN_SHELF, IDC_CALL_NUMBER, IDC_COPY_CALL, IDC_NEIGHBOURS,
-                   IDC_SHELF_STATUS}) {
-      controls[id] = {};
+    // Every control of the dialog template that has a number.
+    for (const ControlTemplate& c : kCutterDialogControls) {
+      if (c.id != 0) controls[c.id] = {};
     }
     dlg_.Attach(this);
   }
@@ -167,6 +166,15 @@ class FakeView : public platform::DialogView {
   std::vector<platform::ShelfRow> rows;            // of the neighbours' list
   std::optional<std::string> chosenFile;           // what the file dialog gives
   std::vector<std::pair<std::string, std::string>> fileDialogs;  // title, current
+  struct SaveDialog {
+    std::string title, current;
+    std::vector<std::string> types;
+    int type;
+  };
+  std::vector<SaveDialog> saveDialogs;
+  std::optional<SaveChoice> chosenSave;  // what the save dialog gives
+  std::vector<std::string> opened;       // documents opened
+  bool opens = true;                     // whether the desktop can open them
 
   // What the user does.
   void Type(const std::string& text) {  // replaces the selection, as typing does
@@ -251,6 +259,15 @@ class FakeView : public platform::DialogView {
     fileDialogs.emplace_back(t, current);
     return chosenFile;
   }
+  std::optional<SaveChoice> ChooseSaveFile(const std::string& t, const std::string& current,
+                                           const std::vector<std::string>& types, int type) override {
+    saveDialogs.push_back({t, current, types, type});
+    return chosenSave;
+  }
+  bool OpenDocument(const std::string& path) override {
+    opened.push_back(path);
+    return opens;
+  }
 
  private:
   void Notify() {
@@ -278,6 +295,27 @@ class FakeShelves : public platform::ShelfLists {
   }
 };
 
+// Spine labels that are kept, not written: two sheets, and what each save asked.
+class FakeLabels : public platform::LabelPrinter {
+ public:
+  struct Saved {
+    std::string callNumber;
+    std::size_t sheet;
+    int place;
+    std::string path;
+    bool operator==(const Saved&) const = default;
+  };
+  std::vector<Saved> saved;
+  std::string failure;  // what a save answers: empty, or why it failed
+  std::vector<platform::LabelSheet> Sheets() const override {
+    return {{"avery-5160", "Avery 5160 (Letter)", 30}, {"avery-l7651", "Avery L7651 (A4)", 65}};
+  }
+  std::string Save(const std::string& callNumber, std::size_t sheet, int place, const std::string& path) override {
+    saved.push_back({callNumber, sheet, place, path});
+    return failure;
+  }
+};
+
 // A platform made of fakes, with the application object on it.
 struct FakePlatform {
   FakePlatform() {
@@ -291,8 +329,9 @@ struct FakePlatform {
   FakeHelp help;
   FakeLibraries libraries;
   FakeShelves shelves;
+  FakeLabels labels;
   platform::Platform Seam(platform::Libraries* libs = nullptr) {
-    return {program, resources, profiles, messages, help, libs != nullptr ? *libs : libraries, &shelves};
+    return {program, resources, profiles, messages, help, libs != nullptr ? *libs : libraries, &shelves, &labels};
   }
 };
 
