@@ -62,13 +62,13 @@ inline constexpr ControlTemplate kCutterDialogControls[] = {
     {IDC_LABEL_PLACE, ControlKind::kEdit, "", 69, 245, 24, 14, true, true, true},
     {IDC_LABEL_SHEET, ControlKind::kStatic, "", 98, 248, 161, 8, true, false, true},
     {IDC_SAVE_LABEL, ControlKind::kPushButton, "Sa&ve Label...", 264, 244, 64, 16, false, true, true},
-    {IDC_SHELF_STATUS, ControlKind::kStatic, "", 15, 264, 313, 16, true, false, true},
+    {IDC_SHELF_STATUS, ControlKind::kStatic, "", 15, 262, 313, 16, true, false, true},
 };
 
 inline constexpr DialogTemplate kCutterDialog = {
     IDD_CUTTER_DIALOG, "Merex Tolan Cutter Program v", "MS Shell Dlg", 8, 336, 97,
     kCutterDialogControls, static_cast<int>(sizeof kCutterDialogControls / sizeof kCutterDialogControls[0]),
-    284,
+    281,  // the panel's 184 units, a whole number of pixels on any font's height (8 units a character)
 };
 
 }  // namespace cutter

@@ -106,6 +106,32 @@ xdotool type --delay 30 "Sadron, P"
 sleep 0.5
 [ "$(call_number)" = "$expected" ] || fail "started again: '$(call_number)'"
 
+# Save Label...: the file dialog takes the file's name; the PDF is the label
+# that shelfkey labels makes of the same call number, at the first place of
+# the sheet, and the next label's place is 2.
+xdotool key --clearmodifiers alt+v
+dialog=""
+for _ in $(seq 50); do
+  dialog="$(xdotool search --name "Save Label" 2>/dev/null | head -n 1 || true)"
+  [ -n "$dialog" ] && break
+  sleep 0.1
+done
+[ -n "$dialog" ] || fail "Save Label... opened no file dialog"
+xdotool windowfocus --sync "$dialog"
+sleep 0.3
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 10 "$work/label.pdf"
+xdotool key Return
+for _ in $(seq 50); do [ -s "$work/label.pdf" ] && break; sleep 0.1; done
+[ -s "$work/label.pdf" ] || fail "Save Label... wrote no PDF"
+xdotool windowfocus --sync "$window"
+if command -v pdftotext >/dev/null; then
+  echo "$expected" >"$work/one.txt"
+  "$bin/shelfkey" labels -f "$work/one.txt" -o "$work/tool.pdf" 2>/dev/null || fail "shelfkey labels failed"
+  [ "$(pdftotext -bbox "$work/label.pdf" -)" = "$(pdftotext -bbox "$work/tool.pdf" -)" ] ||
+    fail "the dialog's label is not the tool's: $(pdftotext "$work/label.pdf" - | tr '\n' ' ')"
+fi
+
 # A catalogue that takes the connection and never answers: the window goes
 # on answering while the question waits.
 python3 -c '
@@ -132,5 +158,9 @@ sleep 0.3
 [ "$(copied)" = ".S37" ] || fail "while the catalogue waits, the heading gave '$(copied)'"
 finish
 kill "$listener" 2>/dev/null
+for entry in "LabelSheet=avery-5160" "LabelPlace=2" "LabelFile=$work/label.pdf"; do
+  grep -qxF "$entry" "$work/config/Cutter.INI" || fail "Cutter.INI lacks $entry: $(cat "$work/config/Cutter.INI")"
+done
 echo "Cutter under Xvfb: typed, copied, chose the LC table by keyboard with no table file, closed, remembered it;"
-echo "the shelf-list panel gave shelfkey fit's call number from a store, was remembered, and a silent catalogue held nothing up"
+echo "the shelf-list panel gave shelfkey fit's call number from a store, was remembered, saved its label as the tool"
+echo "makes it, and a silent catalogue held nothing up"

@@ -95,7 +95,27 @@ xdotool key --clearmodifiers alt+u
 sleep 0.5
 got="$(timeout 5 xclip -o -selection clipboard 2>/dev/null)"
 [ "$got" = "$expected" ] || fail "the panel's call number '$got', shelfkey.exe fit's '$expected'"
+# Save Label...: the file dialog takes the file's Windows name; the PDF is the
+# label that shelfkey.exe labels makes of the same call number.
+label="$("$loader" winepath -w "$work/tables/label.pdf" 2>/dev/null | tr -d '\r')"
+xdotool key --clearmodifiers alt+v
+dialog="$(timeout 30 xdotool search --sync --name "Save Label")" || fail "Save Label... opened no file dialog"
+timeout 10 xdotool windowfocus --sync "${dialog%%$'\n'*}" || fail "cannot focus the file dialog"
+sleep 0.5
+xdotool type --delay 10 "$label"
+xdotool key Return
+for _ in $(seq 100); do [ -s "$work/tables/label.pdf" ] && break; sleep 0.1; done
+[ -s "$work/tables/label.pdf" ] || fail "Save Label... wrote no PDF"
+timeout 10 xdotool windowfocus --sync "$window" || fail "cannot focus the window again"
+if command -v pdftotext >/dev/null; then
+  printf '%s\r\n' "$expected" >"$work/tables/one.txt"
+  (cd "$work/tables" && "$loader" "$bin/shelfkey.exe" labels -f one.txt -o tool.pdf) >/dev/null 2>&1 ||
+    fail "shelfkey.exe labels failed"
+  [ "$(pdftotext -bbox "$work/tables/label.pdf" -)" = "$(pdftotext -bbox "$work/tables/tool.pdf" -)" ] ||
+    fail "the dialog's label is not the tool's: $(pdftotext "$work/tables/label.pdf" - | tr '\n' ' ')"
+fi
 finish
 tr -d '\r' <"$ini" | grep -qx "ShelfPanel=1" || fail "the panel was not remembered: $(cat "$ini")"
+tr -d '\r' <"$ini" | grep -qx "LabelPlace=2" || fail "the next label's place was not remembered: $(cat "$ini")"
 echo "Cutter.exe under Wine: typed, copied, switched tables by keyboard, closed, remembered the table;"
-echo "the shelf-list panel gave shelfkey.exe fit's call number"
+echo "the shelf-list panel gave shelfkey.exe fit's call number, and saved its label as shelfkey.exe labels makes it"
