@@ -41,7 +41,7 @@ appdata="$(find "$WINEPREFIX/drive_c/users" -maxdepth 3 -ipath '*AppData/Roaming
 mkdir -p "$appdata/Cutter"
 printf '[Settings]\r\nType=2\r\nShelfPanel=1\r\nShelfClass=E387\r\nShelfList=%s\r\n' \
   "$("$loader" winepath -w "$work/shelf.txt" 2>/dev/null | tr -d '\r')" >"$appdata/Cutter/Cutter.INI"
-(cd "$work/tables" && exec "$loader" explorer /desktop=Cutter,560x480 "$bin/Cutter.exe") >/dev/null 2>&1 &
+(cd "$work/tables" && exec "$loader" explorer /desktop=Cutter,560x510 "$bin/Cutter.exe") >/dev/null 2>&1 &
 window="$(timeout 60 xdotool search --sync --onlyvisible --name "Merex Tolan Cutter Program v" | head -n 1)"
 timeout 10 xdotool windowfocus --sync "$window"
 xdotool type --delay 40 "Van Buren, Martin"

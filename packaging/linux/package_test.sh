@@ -16,7 +16,7 @@ deb="$(ls "$work"/out/*.deb)"
 echo "package: $(basename "$deb")"
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "depends: $depends"
-for lib in libqt6widgets6 libqt6network6 libyaz5; do
+for lib in libqt6widgets6 libqt6network6 libyaz5 libhpdf-2.3.0; do
   echo "$depends" | grep -q "$lib" || fail "Depends lacks $lib"
 done
 
