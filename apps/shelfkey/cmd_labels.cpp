@@ -241,13 +241,7 @@ int RunLabels(std::span<const char* const> argv, const Streams& io) {
 
   shelflist::SourceOptions sources;
   sources.scheme = options.scheme;
-  if (auto field = args.Value("field")) {
-    if (*field != "050" && *field != "090" && *field != "082" && *field != "092" && *field != "852" &&
-        *field != "952") {
-      return UsageError(io, command, "--field takes 852, 952, 090, 092, 050 or 082");
-    }
-    sources.field = *field;
-  }
+  if (int status = ReadFieldOption(args, io, command, sources); status != kExitOk) return status;
   const auto output = args.Value("output");
   if (!output) return UsageError(io, command, "give the PDF to write with -o FILE");
   const std::vector<std::string> textFiles = args.lists.count("file") ? args.lists.at("file") : std::vector<std::string>{};

@@ -230,6 +230,17 @@ int Check(const Args& args, const Streams& io) {
 
 }  // namespace
 
+int ReadFieldOption(const Args& args, const Streams& io, const char* command, shelflist::SourceOptions& options) {
+  if (auto field = args.Value("field")) {
+    if (*field != "050" && *field != "090" && *field != "082" && *field != "092" && *field != "852" &&
+        *field != "952") {
+      return UsageError(io, command, "--field takes 852, 952, 090, 092, 050 or 082");
+    }
+    options.field = *field;
+  }
+  return kExitOk;
+}
+
 int ReadSchemeOption(const Args& args, const Streams& io, const char* command,
                      std::optional<callnumber::Scheme>& scheme) {
   const std::string name = Lower(args.Value("scheme").value_or("auto"));
@@ -252,13 +263,7 @@ int RunShelf(std::span<const char* const> argv, const Streams& io) {
   }
   shelflist::SourceOptions options;
   if (int status = ReadSchemeOption(args, io, "shelf", options.scheme); status != kExitOk) return status;
-  if (auto field = args.Value("field")) {
-    if (*field != "050" && *field != "090" && *field != "082" && *field != "092" && *field != "852" &&
-        *field != "952") {
-      return UsageError(io, "shelf", "--field takes 852, 952, 090, 092, 050 or 082");
-    }
-    options.field = *field;
-  }
+  if (int status = ReadFieldOption(args, io, "shelf", options); status != kExitOk) return status;
   if (args.operands.empty()) return UsageError(io, "shelf", "missing 'import', 'list' or 'check'");
   const std::string& action = args.operands[0];
   if (action == "import") return Import(args, options, io);

@@ -14,6 +14,10 @@ namespace shelfkey::cli {
 int ReadSchemeOption(const Args& args, const Streams& io, const char* command,
                      std::optional<callnumber::Scheme>& scheme);
 
+// --field: the MARC field that call numbers are read from (852, 952, 090,
+// 092, 050 or 082).
+int ReadFieldOption(const Args& args, const Streams& io, const char* command, shelflist::SourceOptions& options);
+
 // --catalogue-index and --timeout. Returns kExitOk, or the usage error's
 // status once it is printed.
 int ReadCatalogueOptions(const Args& args, const Streams& io, const char* command,
