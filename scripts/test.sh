@@ -38,6 +38,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 targets="fuzz_filing_key fuzz_lookup"
 [ -x build/fuzz/bin/fuzz_marc ] && targets="$targets fuzz_marc"
+[ -x build/fuzz/bin/fuzz_labels ] && targets="$targets fuzz_labels"
 for target in $targets; do
   mkdir -p "$work/$target"
   cp fuzz/corpus/$target/* "$work/$target/"

@@ -191,6 +191,7 @@ TEST(Stock, ASheetOfOnesOwnFromADescriptionOrAFile) {
       {"page=a4, columns=0, rows=1, label=1x1in, left=1mm, top=1mm", "a whole number from 1"},
       {"page=a5, columns=1, rows=1, label=1x1in, left=1mm, top=1mm", "give WIDTHxHEIGHT"},
       {"page=a4, colour=red", "'colour' is no part"},
+      {"page=300x300in, columns=1, rows=1, label=1x1in, left=1mm, top=1mm", "from 1 in to 200 in a side"},
       {"page=a4, columns=1, rows=1, label=1x1in, left=1mm, top=1mm, padding=0.5in", "leaves nothing"},
   };
   for (const Bad& b : bad) {

@@ -191,6 +191,11 @@ cutter::Status ParseStock(std::string_view text, Stock& out) {
   if (stock.pageWidth <= 0 || stock.pageHeight <= 0 || stock.labelWidth <= 0 || stock.labelHeight <= 0) {
     return cutter::Status::InvalidArgument("the page and the label need a width and a height above 0");
   }
+  // A PDF page is from 3 to 14,400 points a side.
+  if (stock.pageWidth < 72 || stock.pageHeight < 72 || stock.pageWidth > 14400 || stock.pageHeight > 14400) {
+    return cutter::Status::InvalidArgument("a page is from 1 in to 200 in a side, not " + Points(stock.pageWidth) +
+                                           "x" + Points(stock.pageHeight));
+  }
   if (stock.across + kSlack < stock.labelWidth || stock.down + kSlack < stock.labelHeight) {
     return cutter::Status::InvalidArgument("labels overlap: across and down are at least the label's width and "
                                            "height");
