@@ -1,10 +1,11 @@
 # The libraries that the Windows build of the tool needs, compiled from
-# Debian's source packages: expat (MARCXML), SQLite (the shelf-list store)
-# and libharu (the spine labels' PDF). scripts/debian-source.sh fetches and unpacks them into the build
+# Debian's source packages: expat (MARCXML), SQLite (the shelf-list store),
+# libharu (the spine labels' PDF), and YAZ with libxml2 (catalogues over
+# Z39.50 and SRU). scripts/debian-source.sh fetches and unpacks them into the build
 # folder once; nothing of theirs is in the repository.
 set(SHELFKEY_DEBIAN_SOURCES ${CMAKE_BINARY_DIR}/debian-sources CACHE PATH
     "Where the Debian source packages of the Windows build's libraries are unpacked")
-set(_packages expat sqlite3 libharu)
+set(_packages expat sqlite3 libharu libxml2 yaz)
 set(_missing)
 foreach(_package IN LISTS _packages)
   if(NOT EXISTS ${SHELFKEY_DEBIAN_SOURCES}/${_package}/.unpacked)
@@ -16,7 +17,7 @@ if(_missing)
   execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/debian-source.sh ${SHELFKEY_DEBIAN_SOURCES} ${_missing}
                   RESULT_VARIABLE _fetched)
   if(NOT _fetched EQUAL 0)
-    message(FATAL_ERROR "The Windows build of the tool compiles expat, SQLite and libharu from Debian's source packages, "
+    message(FATAL_ERROR "The Windows build of the tool compiles expat, SQLite, libharu, libxml2 and YAZ from Debian's source packages, "
                         "which could not be fetched (scripts/debian-source.sh). Configure with "
                         "-DSHELFKEY_BUILD_TOOLS=OFF to build without the tool.")
   endif()
@@ -59,3 +60,46 @@ target_include_directories(shelfkey_haru SYSTEM PUBLIC ${_haru}/include ${CMAKE_
 target_compile_options(shelfkey_haru PRIVATE -w)  # its own code, as it is
 target_link_libraries(shelfkey_haru PRIVATE m)
 add_library(Haru::Haru ALIAS shelfkey_haru)
+
+# libxml2, which YAZ's SRU reads and writes XML with: its own CMake project,
+# static, without what YAZ does not use (iconv, compression, HTTP, Python).
+function(shelfkey_add_libxml2)
+  set(BUILD_SHARED_LIBS OFF)
+  foreach(_part ICONV LZMA ZLIB PYTHON ICU HTTP FTP PROGRAMS TESTS MODULES DOCB C14N CATALOG DEBUG SCHEMATRON
+                XINCLUDE XPTR LEGACY)
+    set(LIBXML2_WITH_${_part} OFF)
+  endforeach()
+  add_subdirectory(${SHELFKEY_DEBIAN_SOURCES}/libxml2 ${CMAKE_BINARY_DIR}/libxml2 EXCLUDE_FROM_ALL)
+endfunction()
+shelfkey_add_libxml2()
+
+# YAZ, as a static library of the build: the sources of its Windows DLL as
+# its own Windows makefile lists them (its basic, Z39.50 and ILL parts), with
+# libxml2 and without ICU, libxslt or iconv (Windows' own conversions).
+set(_yaz ${SHELFKEY_DEBIAN_SOURCES}/yaz)
+file(READ ${_yaz}/win/makefile _makefile)
+string(REPLACE "\r" "" _makefile "${_makefile}")
+set(_yaz_sources)
+foreach(_group MISC_OBJS Z3950_OBJS ILL_OBJS)
+  # The list runs from "NAME=" to the first empty line.
+  string(FIND "${_makefile}" "\n${_group}=" _start)
+  if(_start LESS 0)
+    message(FATAL_ERROR "YAZ's win/makefile has no list ${_group}: the build cannot tell YAZ's sources")
+  endif()
+  string(SUBSTRING "${_makefile}" ${_start} -1 _block)
+  string(FIND "${_block}" "\n\n" _end)
+  string(SUBSTRING "${_block}" 0 ${_end} _block)
+  string(REGEX MATCHALL "[a-z0-9_-]+[.]obj" _objects "${_block}")
+  foreach(_object IN LISTS _objects)
+    string(REGEX REPLACE "[.]obj$" ".c" _source ${_object})
+    list(APPEND _yaz_sources ${_yaz}/src/${_source})
+  endforeach()
+endforeach()
+add_library(shelfkey_yaz STATIC ${_yaz_sources})
+target_include_directories(shelfkey_yaz SYSTEM PUBLIC ${_yaz}/src)
+# Linked in, not a DLL: its declarations neither export nor import.
+target_compile_definitions(shelfkey_yaz PUBLIC "YAZ_EXPORT=" "YAZ_IMPORT=" WIN32=1 YAZ_HAVE_XML2=1 YAZ_HAVE_XSLT=0
+                                                YAZ_HAVE_ICU=0 HAVE_ICONV_H=0)
+target_compile_options(shelfkey_yaz PRIVATE -w)  # its own code, as it is
+target_link_libraries(shelfkey_yaz PUBLIC LibXml2 ws2_32 advapi32)
+add_library(YAZ::YAZ ALIAS shelfkey_yaz)

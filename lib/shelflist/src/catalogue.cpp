@@ -1,10 +1,5 @@
 #include "catalogue.h"
 
-#include <fcntl.h>
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <yaz/log.h>
 #include <yaz/zoom.h>
 
@@ -19,6 +14,7 @@
 #include "base/dynlib.h"
 #include "base/files.h"
 #include "marc/record_stream.h"
+#include "socket_io.h"
 #include "tls_tunnel.h"
 
 namespace shelfkey::shelflist {
@@ -46,6 +42,12 @@ struct Zoom {
 const Zoom& LoadZoom() {
   static const Zoom zoom = [] {
     Zoom z;
+#ifdef SHELFKEY_YAZ_LINKED
+    // YAZ is part of the program (the Windows build).
+#define SHELFKEY_ZOOM_LINK(name) z.name = &::name;
+    SHELFKEY_ZOOM_FUNCTIONS(SHELFKEY_ZOOM_LINK)
+#undef SHELFKEY_ZOOM_LINK
+#else
     std::string why;
     cutter::dynlib::Handle library = cutter::dynlib::Open(SHELFKEY_YAZ_LIBRARY, &why, cutter::dynlib::Binding::kLazy);
     if (library == nullptr) {
@@ -61,6 +63,13 @@ const Zoom& LoadZoom() {
     if (!complete) {
       z = Zoom{};
       z.failure = "cannot load YAZ, which reaches catalogues: " SHELFKEY_YAZ_LIBRARY " lacks its ZOOM functions";
+      return z;
+    }
+#endif
+    if (!net::Start()) {
+      z = Zoom{};
+      z.failure = "cannot start the system's network sockets";
+      return z;
     }
     // YAZ's own log would write to our standard error: only its fatal errors.
     z.yaz_log_init_level(YLOG_FATAL);
@@ -139,6 +148,9 @@ class Catalogue final : public ShelfList {
     if (c_ != nullptr) z_.ZOOM_connection_destroy(c_);
     c_ = nullptr;
     tunnel_.reset();
+    if (parts_.tls) {
+      if (const std::string why = TlsTunnel::Unsupported(); !why.empty()) return Unavailable("connect to", why);
+    }
     if (cutter::Status s = Reach(); !s.ok()) return s;
     if (parts_.tls) {
       if (cutter::Status s = TlsTunnel::Open(parts_.host, parts_.port, catalogue_.caFile,
@@ -180,46 +192,46 @@ class Catalogue final : public ShelfList {
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     if (const int e = ::getaddrinfo(parts_.host.c_str(), parts_.port.c_str(), &hints, &found); e != 0) {
-      return Unavailable("connect to", "the host '" + parts_.host + "' is not known (" + ::gai_strerror(e) + ")");
+      return Unavailable("connect to", "the host '" + parts_.host + "' is not known (" + net::AddressErrorText(e) + ")");
     }
-    int error = ETIMEDOUT;
+    int error = net::kTimedOut;
     for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
-      const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-      if (fd < 0) {
-        error = errno;
+      const net::Socket fd = net::OpenNonBlocking(a->ai_family, a->ai_socktype, a->ai_protocol);
+      if (fd == net::kNoSocket) {
+        error = net::LastError();
         continue;
       }
-      error = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0 ? 0 : errno;
-      while (error == EINPROGRESS || error == EINTR) {
+      error = ::connect(fd, a->ai_addr, static_cast<socklen_t>(a->ai_addrlen)) == 0 ? 0 : net::LastError();
+      while (error == net::kInProgress || net::Interrupted(error)) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
         if (left <= 0) {
-          error = ETIMEDOUT;
+          error = net::kTimedOut;
           break;
         }
         pollfd p{fd, POLLOUT, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 60000)));
-        if (ready < 0 && errno != EINTR) {
-          error = errno;
+        const int ready = net::Poll(&p, 1, static_cast<int>(std::min<long long>(left, 60000)));
+        if (ready < 0 && !net::Interrupted(net::LastError())) {
+          error = net::LastError();
         } else if (ready > 0) {
           socklen_t length = sizeof error;
-          if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+          if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) != 0) {
+            error = net::LastError();
+          }
         }
       }
-      ::close(fd);
+      net::Close(fd);
       if (error == 0 || Clock::now() >= deadline_) break;
     }
     ::freeaddrinfo(found);
     const std::string at = parts_.host + ":" + parts_.port;
-    switch (error) {
-      case 0:
-        return cutter::Status::Ok();
-      case ETIMEDOUT:
-        return Unavailable("connect to", "no answer from " + at + " within " + Seconds() + " (--timeout)");
-      case ECONNREFUSED:
-        return Unavailable("connect to", at + " refuses the connection: nothing serves at that port");
-      default:
-        return Unavailable("connect to", at + " cannot be reached (" + std::strerror(error) + ")");
+    if (error == 0) return cutter::Status::Ok();
+    if (error == net::kTimedOut) {
+      return Unavailable("connect to", "no answer from " + at + " within " + Seconds() + " (--timeout)");
     }
+    if (error == net::kRefused) {
+      return Unavailable("connect to", at + " refuses the connection: nothing serves at that port");
+    }
+    return Unavailable("connect to", at + " cannot be reached (" + net::ErrorText(error) + ")");
   }
 
   // Runs the requests queued on the connection until they are answered,
@@ -238,14 +250,14 @@ class Catalogue final : public ShelfList {
         timedOut_ = true;
         break;
       }
-      fds.assign(1, pollfd{fd, 0, 0});
+      fds.assign(1, pollfd{static_cast<net::Socket>(fd), 0, 0});
       pollfd& p = fds[0];
       if (mask & ZOOM_SELECT_READ) p.events |= POLLIN;
       if (mask & ZOOM_SELECT_WRITE) p.events |= POLLOUT;
       if (mask & ZOOM_SELECT_EXCEPT) p.events |= POLLPRI;
       const bool now = tunnel_ != nullptr && tunnel_->Want(fds);
-      const int ready = ::poll(fds.data(), fds.size(), now ? 0 : static_cast<int>(std::min<long long>(left, 60000)));
-      if (ready < 0 && errno == EINTR) continue;
+      const int ready = net::Poll(fds.data(), fds.size(), now ? 0 : static_cast<int>(std::min<long long>(left, 60000)));
+      if (ready < 0 && net::Interrupted(net::LastError())) continue;
       if (ready < 0 || (ready == 0 && !now)) continue;  // the time left is measured again
       if (tunnel_ != nullptr) {
         if (cutter::Status s = tunnel_->Service(fds, deadline_); !s.ok() && tunnelled.ok()) tunnelled = s;

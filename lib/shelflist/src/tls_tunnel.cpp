@@ -119,6 +119,8 @@ TlsTunnel::~TlsTunnel() {
   if (listen_ >= 0) ::close(listen_);
 }
 
+std::string TlsTunnel::Unsupported() { return {}; }
+
 std::string TlsTunnel::Proxy() const { return "127.0.0.1:" + std::to_string(listenPort_); }
 
 cutter::Status TlsTunnel::Connect(Clock::time_point deadline, std::unique_ptr<Session>& out) const {

@@ -11,20 +11,23 @@
 // the question's deadline.
 #pragma once
 
-#include <poll.h>
-
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/status.h"
+#include "socket_io.h"
 
 namespace shelfkey::shelflist {
 
 class TlsTunnel {
  public:
   using Clock = std::chrono::steady_clock;
+
+  // Empty where this build has the tunnel; else why it has none, said
+  // before anything is sent to the catalogue.
+  static std::string Unsupported();
 
   // Listens on 127.0.0.1, and makes the first TLS connection to host:port
   // at once, so that a certificate that does not verify is said before YAZ

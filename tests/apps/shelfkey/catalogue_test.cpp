@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue_records.h"
 #include "example_index.h"
 #include "marc_records.h"
 #include "run_cli.h"
@@ -24,35 +25,7 @@ namespace {
 using testing::MakeRecord;
 using testing::RunCli;
 
-// A class of 301 call numbers, more than one scan of the index gives, each
-// whole in 050 $a: QA76.9.A20 Aaa, Al ... QA76.9.Y31 Yal, Al, and
-// QA76.9.K99 Kzzy, Al.
-std::string LargeClass() {
-  std::string records;
-  for (int i = 0; i < 300; ++i) {
-    const char letter = static_cast<char>('A' + i / 12);
-    const int j = i % 12;
-    const std::string heading = std::string(1, letter) + "a" + static_cast<char>('a' + j) + ", Al";
-    records += MakeRecord({{"050", "00$aQA76.9." + std::string(1, letter) + std::to_string(20 + j)},
-                           {"100", "1 $a" + heading},
-                           {"245", "10$aWork " + std::to_string(i)}},
-                          'a');
-  }
-  return records + MakeRecord({{"050", "00$aQA76.9.K99"}, {"100", "1 $aKzzy, Al"}, {"245", "10$aLast"}}, 'a');
-}
-
-std::string Records() {
-  return MakeRecord({{"050", "00$aPR4034$b.E5 1985"}, {"100", "1 $aAusten, Jane"}, {"245", "10$aEmma"}}, 'a') +
-         MakeRecord({{"050", "00$aPR4034$b.P7 1990"}, {"100", "1 $aAusten, Jane"}, {"245", "10$aPride and prejudice"}},
-                    'a') +
-         MakeRecord({{"050", "00$aPR4034$b.S4 1995"}, {"100", "1 $aAusten, Jane"}, {"245", "10$aSense and sensibility"}},
-                    'a') +
-         MakeRecord({{"050", "00$aPR4167$b.J3 1990"}, {"100", "1 $aBront\xC3\xAB, Charlotte"}, {"245", "10$aJane Eyre"}},
-                    'a') +
-         MakeRecord({{"082", "04$a823.7$bB167b"}, {"100", "1 $aBaker, Ann"}, {"245", "10$aBlue days"}}, 'a') +
-         MakeRecord({{"082", "04$a823.7$bB285"}, {"100", "1 $aBarton, Sue"}, {"245", "10$aHouses"}}, 'a') +
-         LargeClass();
-}
+using testing::Records;
 
 class Catalogue : public ::testing::Test {
  protected:
