@@ -3,7 +3,11 @@
 # its title, typed into, Copy Cutter read back from the X clipboard, the other
 # tables chosen by keyboard (the LC table needs no file), Escape; started
 # again, the table is remembered.
-#   end_to_end.sh BITS BIN-FOLDER
+# With the Linux tests' catalogue_server, a catalogue in the panel: the real
+# Zebra server over Z39.50 gives shelfkey.exe fit's call number, and while a
+# catalogue that never answers is asked, the window goes on answering, then
+# shows the table's number.
+#   end_to_end.sh BITS BIN-FOLDER [CATALOGUE_SERVER]
 # Exits 77 (skipped) where Xvfb, xdotool, xclip or Wine for BITS are missing.
 set -uo pipefail
 source "$(dirname "$0")/../../../../scripts/xvfb.sh"
@@ -19,7 +23,12 @@ work="$(mktemp -d)"
 xvfb="" cutter=""
 cleanup() {
   [ -n "$cutter" ] && kill "$cutter" 2>/dev/null
-  WINEPREFIX="$work/prefix" /usr/lib/wine/wineserver -k 2>/dev/null
+  # The catalogues end when their standard input does.
+  if [ -n "${SERVER_PID:-}" ] && [ -n "${SERVER[1]:-}" ]; then
+    exec {SERVER[1]}>&-
+    wait "$SERVER_PID" 2>/dev/null
+  fi
+  WINEPREFIX="$work/prefix" timeout 30 /usr/lib/wine/wineserver -k 2>/dev/null
   stop_xvfb
   rm -rf "$work"
 }
@@ -117,5 +126,66 @@ fi
 finish
 tr -d '\r' <"$ini" | grep -qx "ShelfPanel=1" || fail "the panel was not remembered: $(cat "$ini")"
 tr -d '\r' <"$ini" | grep -qx "LabelPlace=2" || fail "the next label's place was not remembered: $(cat "$ini")"
+
+# A catalogue in the panel (the panel, the LC table and the heading are remembered).
+catalogues=""
+if [ -n "${3:-}" ] && [ -x "$3" ]; then
+  coproc SERVER { exec "$3"; }
+  read -r kind z3950 <&"${SERVER[0]}" || kind=""
+  if [ "$kind" = z3950 ]; then
+    read -r _ _ <&"${SERVER[0]}"
+    read -r _ silent <&"${SERVER[0]}"
+    read -r _ _ <&"${SERVER[0]}"
+    expected="$(cd "$work/tables" && "$loader" "$bin/shelfkey.exe" fit -l "$z3950" --class QA76.9 "Kzzz, Al" 2>/dev/null |
+                head -1 | cut -f1)"
+    [ "$expected" = "QA76.9.K995" ] || fail "shelfkey.exe fit against the Zebra server gave '$expected'"
+    : >"$work/tables/empty.txt"
+    table="$(cd "$work/tables" && "$loader" "$bin/shelfkey.exe" fit -l empty.txt --class QA76.9 "Schreiber, Hans" \
+             2>/dev/null | head -1 | cut -f1)"
+    start
+    xdotool type --delay 30 "Kzzz, Al"
+    xdotool key --clearmodifiers alt+a
+    xdotool type --delay 30 "QA76.9"
+    xdotool key --clearmodifiers alt+s End shift+Home
+    xdotool type --delay 10 "$z3950"
+    got=""
+    for _ in $(seq 20); do
+      sleep 0.5
+      xdotool key --clearmodifiers alt+u
+      sleep 0.3
+      got="$(timeout 5 xclip -o -selection clipboard 2>/dev/null)"
+      [ "$got" = "$expected" ] && break
+    done
+    [ "$got" = "$expected" ] || fail "the panel's call number from the catalogue '$got', shelfkey.exe fit's '$expected'"
+    # A catalogue that never answers: the heading is answered at once
+    # meanwhile, and after the panel's 10 seconds the table's number shows.
+    xdotool key --clearmodifiers alt+s End shift+Home
+    xdotool type --delay 10 "z3950://127.0.0.1:$silent/Default"
+    sleep 0.5
+    # Back to the heading against the tab order: Title, Class, the panel's
+    # button, Help, Paste Text, Copy Cutter, Close, the table, the number, the heading.
+    for _ in $(seq 10); do xdotool key --clearmodifiers shift+Tab; done
+    xdotool key End shift+Home
+    xdotool type --delay 30 "Schreiber, Hans"
+    sleep 0.3
+    [ "$(copied)" = ".S37" ] || fail "while the catalogue waits, the heading gave '$(copied)'"
+    # The question before it (the address as it was typed) may hold the
+    # panel's thread its 10 seconds first.
+    for _ in $(seq 40); do
+      sleep 1
+      xdotool key --clearmodifiers alt+u
+      sleep 0.3
+      got="$(timeout 5 xclip -o -selection clipboard 2>/dev/null)"
+      [ "$got" = "$table" ] && break
+    done
+    [ "$got" = "$table" ] || fail "after the silent catalogue's time, the call number '$got', not the table's '$table'"
+    finish
+    catalogues=yes
+  else
+    echo "catalogue part skipped: ${kind:-catalogue_server did not start} ${z3950:-}"
+  fi
+fi
 echo "Cutter.exe under Wine: typed, copied, switched tables by keyboard, closed, remembered the table;"
 echo "the shelf-list panel gave shelfkey.exe fit's call number, and saved its label as shelfkey.exe labels makes it"
+[ -n "$catalogues" ] && echo "a catalogue over Z39.50 gave shelfkey.exe fit's number; a silent one held nothing up"
+exit 0
