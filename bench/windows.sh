@@ -22,7 +22,7 @@ cp build/release/share/cutter/tables/CUT4FIG.IDX "$work/tables/" 2>/dev/null ||
   (cd "$work/tables" && "$loader" "$(realpath "$build/bin/example_tables.exe")" >/dev/null)
 cd "$work/tables"
 builds=("$OLDPWD/$build")
-[ -n "$other" ] && builds+=("$(realpath "$OLDPWD/$other")")
+[ -n "$other" ] && builds+=("$(cd "$OLDPWD" && realpath "$other")")
 for _ in $(seq "$rounds"); do
   run floor "$loader" "${builds[0]}/bin/help_probe.exe"
   for b in "${builds[@]}"; do run "start $b" "$loader" "$b/bin/shelfkey.exe" cutter "Van Buren, Martin"; done

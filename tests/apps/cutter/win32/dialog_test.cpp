@@ -440,12 +440,18 @@ TEST_F(DialogTest, TheShelfListPanel) {
     run.Click(IDC_COPY_CALL);
     EXPECT_EQ(Clipboard(), rows[1][1]);
 
-    // A catalogue cannot be reached from this build: said, with the table's number in the class.
+    // A catalogue where nothing serves: said, with the table's number in the class.
     SetWindowTextW(run.Item(IDC_SHELF_SOURCE), L"z3950://127.0.0.1:9/books");
     ASSERT_TRUE(WaitFor([&] { return run.Rows().empty(); }));
     EXPECT_EQ(run.TextOf(IDC_CALL_NUMBER), L"QA76.73.S23");
-    EXPECT_NE(Narrow(run.TextOf(IDC_SHELF_STATUS)).find("no Z39.50 or SRU client"), std::string::npos)
+    EXPECT_NE(Narrow(run.TextOf(IDC_SHELF_STATUS)).find("127.0.0.1:9 refuses the connection"), std::string::npos)
         << Narrow(run.TextOf(IDC_SHELF_STATUS));
+    // An HTTPS catalogue: refused by this build before anything is sent, and said.
+    SetWindowTextW(run.Item(IDC_SHELF_SOURCE), L"srus://127.0.0.1:9/books");
+    ASSERT_TRUE(WaitFor([&] { return Narrow(run.TextOf(IDC_SHELF_STATUS)).find("srus://") != std::string::npos; }));
+    EXPECT_NE(Narrow(run.TextOf(IDC_SHELF_STATUS)).find("does not use srus://"), std::string::npos)
+        << Narrow(run.TextOf(IDC_SHELF_STATUS));
+    EXPECT_EQ(run.TextOf(IDC_CALL_NUMBER), L"QA76.73.S23");
     SetWindowTextW(run.Item(IDC_SHELF_SOURCE), shelf.wstring().c_str());
   }
   const std::wstring file = (appData() / name).wstring();
