@@ -14,13 +14,13 @@
 #include <sstream>
 #include <string>
 
+#include "base/wide.h"
 #include "guide_rtf.h"
-#include "platform/win32/win32_platform.h"
 
 namespace {
 
-using cutter::platform::Narrow;
-using cutter::platform::Widen;
+using cutter::Narrow;
+using cutter::Widen;
 
 constexpr wchar_t kClassName[] = L"CutterHelpViewer";
 constexpr int kEditId = 100;

@@ -2,7 +2,7 @@
 """Packs the program's icon pictures (16 to 256 pixels) into one Windows icon
 file, each picture stored as PNG, as Windows has read them since Vista:
 
-    python3 apps/cutter/res/icons/make_ico.py apps/cutter/res/icons/cutter.ico
+    python3 apps/common/icons/make_ico.py apps/common/icons/cutter.ico
 """
 import pathlib
 import struct
