@@ -17,6 +17,7 @@
 #include "commands.h"
 #include "shelflist/fit.h"
 #include "shelf_options.h"
+#include "shelflist/open_shelf_list.h"
 #include "shelflist/sources.h"
 #include "table_loading.h"
 

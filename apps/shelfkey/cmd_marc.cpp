@@ -23,6 +23,7 @@
 #include "shelf_options.h"
 #include "shelfkey/decoded_table.h"
 #include "shelflist/fit.h"
+#include "shelflist/open_shelf_list.h"
 #include "shelflist/sources.h"
 #include "shelflist/store.h"
 #include "table_loading.h"
@@ -359,10 +360,7 @@ class ShelfFitting {
       return ExitStatusOf(opened);
     }
     // A store is read a class at a time: a batch comes back to its classes.
-    if (auto* store = dynamic_cast<shelflist::Store*>(library_)) {
-      cached_.emplace(*store);
-      library_ = &*cached_;
-    }
+    if ((cached_ = library_->CachingClasses()) != nullptr) library_ = cached_.get();
     both_.emplace(*library_, run_);
     return kExitOk;
   }
@@ -421,7 +419,7 @@ class ShelfFitting {
   callnumber::Scheme scheme_ = callnumber::Scheme::kLc;
   std::unique_ptr<shelflist::Store> store_;
   std::unique_ptr<shelflist::ShelfList> source_;
-  std::optional<shelflist::ClassCachedStore> cached_;
+  std::unique_ptr<shelflist::ShelfList> cached_;  // the library's classes as read, for a batch
   shelflist::ShelfList* library_ = nullptr;
   shelflist::MemoryShelfList run_;
   std::optional<shelflist::CombinedShelfList> both_;

@@ -6,6 +6,7 @@
 #include "args.h"
 #include "callnumber/call_number.h"
 #include "cli.h"
+#include "shelflist/open_shelf_list.h"
 #include "shelflist/sources.h"
 
 namespace shelfkey::cli {

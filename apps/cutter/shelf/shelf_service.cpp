@@ -11,8 +11,8 @@
 #include "callnumber/rules.h"
 #include "shelflist/fit.h"
 #include "shelflist/shelf_list.h"
+#include "shelflist/open_shelf_list.h"
 #include "shelflist/sources.h"
-#include "shelflist/store.h"
 
 namespace cutter::shelf {
 namespace sl = shelfkey::shelflist;
@@ -73,7 +73,7 @@ std::string ShelfAnswerer::Open(const std::string& source) {
   if (shelf_ != nullptr && source == source_) {
     // A store sees its own changes; a file read at once is read again once
     // it has changed.
-    if (catalogue || dynamic_cast<sl::Store*>(shelf_.get()) != nullptr) return {};
+    if (shelf_->FollowsItsSource()) return {};
     if (stamped && size == size_ && modified == modified_) return {};
   }
   Forget();
@@ -121,7 +121,15 @@ ShelfAnswer ShelfAnswerer::Answer(const ShelfQuery& query) {
   std::string trouble;
   if (!query.source.empty()) {
     trouble = Open(query.source);
-    if (trouble.empty()) shelf = shelf_.get();
+    if (trouble.empty()) {
+      // The fit and its neighbours see one state of the list.
+      if (cutter::Status held = shelf_->BeginReading(); held.ok()) {
+        shelf = shelf_.get();
+      } else {
+        trouble = "The shelf list cannot be read: " + held.message();
+        Forget();
+      }
+    }
   }
 
   sl::FitRequest request;
@@ -142,7 +150,7 @@ ShelfAnswer ShelfAnswerer::Answer(const ShelfQuery& query) {
     shelf = &none;
     fitted = sl::Fit(none, request, result);
   }
-  if (auto* store = dynamic_cast<sl::Store*>(shelf_.get())) store->ReleaseReading();  // writers may go on
+  if (shelf != &none) shelf->EndReading();  // writers may go on
   if (!fitted.ok()) {
     answer.message = fitted.message();
     return answer;

@@ -135,6 +135,7 @@ class Catalogue final : public ShelfList {
     if (cutter::Status s = Load(range); !s.ok()) return s;
     return loaded_.ForHeading(headingKey, range, each);
   }
+  bool FollowsItsSource() const override { return true; }
 
  private:
   // A question (connecting, and reading a class: its scans and searches)

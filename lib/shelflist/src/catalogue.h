@@ -22,6 +22,7 @@
 #include <string>
 
 #include "base/status.h"
+#include "shelflist/open_shelf_list.h"
 #include "shelflist/sources.h"
 
 namespace shelfkey::shelflist {

@@ -386,6 +386,8 @@ cutter::Status Store::EndImport(bool keep) {
   return failed;
 }
 
+std::unique_ptr<ShelfList> Store::CachingClasses() { return std::make_unique<ClassCachedStore>(*this); }
+
 cutter::Status Store::HoldReading() {
   if (holding_ || writing_) return cutter::Status::Ok();
   if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return Failure("reading");

@@ -70,6 +70,22 @@ class ShelfList {
   // particular order, seen where it is held (an author may have thousands).
   using Visit = std::function<void(const ShelfEntry&)>;
   virtual cutter::Status ForHeading(std::string_view headingKey, const KeyRange& range, const Visit& each) = 0;
+
+  // A run of questions that should see one state of the list (a fit and its
+  // neighbours, a batch of fits): a store holds one read of itself from
+  // BeginReading to EndReading, which lets a program that writes it go on.
+  // Lists held in memory and catalogues need neither.
+  virtual cutter::Status BeginReading() { return cutter::Status::Ok(); }
+  virtual void EndReading() {}
+  // Whether the list follows its source by itself (a store, a catalogue);
+  // one read into memory from a file is stale once the file changes.
+  virtual bool FollowsItsSource() const { return false; }
+  // For a batch of fits that come back to the same classes: a view of this
+  // list that keeps each class it has read (a store's); none where the list
+  // gains nothing by it (one in memory already, a catalogue that keeps its
+  // classes itself). The view reads this list, which must outlive it and
+  // not change meanwhile.
+  virtual std::unique_ptr<ShelfList> CachingClasses() { return nullptr; }
 };
 
 // A shelf list held in memory: a file read at once, the records of a run,

@@ -85,6 +85,10 @@ class Store : public ShelfList {
   cutter::Status Before(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) override;
   cutter::Status AtOrAfter(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) override;
   cutter::Status ForHeading(std::string_view headingKey, const KeyRange& range, const Visit& each) override;
+  cutter::Status BeginReading() override { return HoldReading(); }
+  void EndReading() override { ReleaseReading(); }
+  bool FollowsItsSource() const override { return true; }
+  std::unique_ptr<ShelfList> CachingClasses() override;
 
  private:
   Store(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
