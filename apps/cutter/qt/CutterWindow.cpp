@@ -347,9 +347,15 @@ std::optional<std::string> CutterWindow::ChooseFile(const std::string& title, co
   const QString start = current.empty() || current.find("://") != std::string::npos
                             ? QString()
                             : QFileInfo(QString::fromStdString(current)).absolutePath();
-  const QString chosen = QFileDialog::getOpenFileName(
-      this, QString::fromStdString(title), start,
-      QStringLiteral("Shelf lists (*.db *.sqlite *.mrc *.marc *.xml *.json *.txt *.tsv);;All files (*)"));
+  // "Shelf lists (*.db *.sqlite ...);;All files (*)"
+  QStringList filters;
+  for (const FileKind& kind : kShelfListFiles) {
+    QString patterns = QString::fromLatin1(kind.patterns).replace(QLatin1Char(';'), QLatin1Char(' '));
+    if (patterns == QStringLiteral("*.*")) patterns = QStringLiteral("*");
+    filters << QString::fromLatin1(kind.description) + QStringLiteral(" (") + patterns + QLatin1Char(')');
+  }
+  const QString chosen =
+      QFileDialog::getOpenFileName(this, QString::fromStdString(title), start, filters.join(QStringLiteral(";;")));
   if (chosen.isEmpty()) return std::nullopt;
   return chosen.toStdString();
 }

@@ -10,6 +10,17 @@ inline constexpr const char* kShelfColumns[] = {"", "Call Number", "Heading", "T
 // Widths in dialog units; the last column takes the rest.
 inline constexpr int kShelfColumnWidths[] = {30, 80, 100, 0};
 
+// The files that Open Shelf List offers, by kind: its description and its
+// patterns (separated by semicolons; "*.*" is every file).
+struct FileKind {
+  const char* description;
+  const char* patterns;
+};
+inline constexpr FileKind kShelfListFiles[] = {
+    {"Shelf lists", "*.db;*.sqlite;*.mrc;*.marc;*.xml;*.json;*.txt;*.tsv"},
+    {"All files", "*.*"},
+};
+
 inline const char* ShelfMarkText(platform::ShelfRow::Mark mark) {
   switch (mark) {
     case platform::ShelfRow::Mark::kProposal:

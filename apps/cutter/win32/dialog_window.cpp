@@ -286,13 +286,18 @@ std::optional<std::string> DialogWindow::ChooseFile(const std::string& title, co
     if (sep != std::wstring::npos) folder = path.substr(0, sep);
   }
   const std::wstring caption = Widen(title);
-  static constexpr wchar_t kFilter[] =
-      L"Shelf lists (*.db;*.sqlite;*.mrc;*.marc;*.xml;*.json;*.txt;*.tsv)\0"
-      L"*.db;*.sqlite;*.mrc;*.marc;*.xml;*.json;*.txt;*.tsv\0All files (*.*)\0*.*\0";
+  // "Shelf lists (*.db;...)", its patterns, "All files (*.*)", "*.*", each ended by a NUL.
+  std::wstring filter;
+  for (const FileKind& kind : kShelfListFiles) {
+    filter += Widen(std::string(kind.description) + " (" + kind.patterns + ")");
+    filter += L'\0';
+    filter += Widen(kind.patterns);
+    filter += L'\0';
+  }
   OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = hwnd_;
-  ofn.lpstrFilter = kFilter;
+  ofn.lpstrFilter = filter.c_str();
   ofn.lpstrFile = file.data();
   ofn.nMaxFile = static_cast<DWORD>(file.size());
   ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
