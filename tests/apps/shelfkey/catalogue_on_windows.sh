@@ -8,6 +8,7 @@
 #   catalogue_on_windows.sh WINE_RUN BITS SHELFKEY_EXE SHELFKEY_LINUX CATALOGUE_SERVER
 # Skipped (77), with the reason, without the Linux build, its helper or Zebra.
 set -uo pipefail
+source "$(dirname "$0")/compare_runs.sh"
 wine_run="$(realpath "$1")" bits="$2" exe="$(realpath "$3")" linux="$(realpath -m "$4")" helper="$(realpath -m "$5")"
 [ -x "$linux" ] || { echo "skipped: no Linux build of shelfkey at $linux (scripts/build.sh release makes it)"; exit 77; }
 [ -x "$helper" ] || { echo "skipped: no catalogue_server at $helper (the release preset's tests build it)"; exit 77; }
@@ -32,19 +33,8 @@ run() {
   "$linux" "$@" >"$name.linux.out" 2>"$name.linux.err"
   echo $? >"$name.linux.status"
   "$wine_run" "$bits" "$exe" "$@" >"$name.windows.out" 2>"$name.windows.err"
-  local status=$?
-  if [ "$status" -eq 77 ] && [ ! -s "$name.windows.out" ] && [ ! -s "$name.windows.err" ]; then
-    echo "skipped: Wine cannot run $bits-bit programs here"
-    exit 77
-  fi
-  echo $status >"$name.windows.status"
-  for part in out err status; do
-    if ! cmp -s "$name.linux.$part" "$name.windows.$part"; then
-      echo "FAIL $name: the $part differs"
-      diff "$name.linux.$part" "$name.windows.$part" | head -10
-      failed=1
-    fi
-  done
+  wine_ran "$name" $? "$bits"
+  same_parts "$name" out err status
   echo "$name: $(wc -l <"$name.linux.out") lines, status $(cat "$name.linux.status")"
 }
 expect() {  # expect NAME STATUS TEXT: the Linux run's status, and TEXT in its output or messages

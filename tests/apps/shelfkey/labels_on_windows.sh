@@ -7,6 +7,7 @@
 #   labels_on_windows.sh WINE_RUN BITS SHELFKEY_EXE SHELFKEY_LINUX
 # Skipped (77), with the reason, without the Linux build or pdftotext.
 set -uo pipefail
+source "$(dirname "$0")/compare_runs.sh"
 wine_run="$(realpath "$1")" bits="$2" exe="$(realpath "$3")" linux="$(realpath -m "$4")"
 [ -x "$linux" ] || { echo "skipped: no Linux build of shelfkey at $linux (scripts/build.sh release makes it)"; exit 77; }
 command -v pdftotext >/dev/null || { echo "skipped: poppler's pdftotext is not installed (poppler-utils)"; exit 77; }
@@ -23,26 +24,15 @@ run() {
   shift
   "$linux" labels -f calls.txt -o "$name.linux.pdf" "$@" >/dev/null 2>"$name.linux.err"
   echo $? >"$name.linux.status"
-  "$wine_run" "$bits" "$exe" labels -f calls.txt -o "$name.windows.pdf" "$@" >/dev/null 2>"$name.windows.err"
-  local status=$?
-  if [ "$status" -eq 77 ] && [ ! -s "$name.windows.err" ]; then
-    echo "skipped: Wine cannot run $bits-bit programs here"
-    exit 77
-  fi
-  echo $status >"$name.windows.status"
+  "$wine_run" "$bits" "$exe" labels -f calls.txt -o "$name.windows.pdf" "$@" >"$name.windows.out" 2>"$name.windows.err"
+  wine_ran "$name" $? "$bits"
   sed -i "s/$name\.windows\.pdf/$name.PLATFORM.pdf/; s/\r$//" "$name.windows.err"
   sed -i "s/$name\.linux\.pdf/$name.PLATFORM.pdf/" "$name.linux.err"
   for platform in linux windows; do
     # The PDF library's name and version may differ; the pages may not.
     pdftotext -bbox "$name.$platform.pdf" - | grep -v 'name="Producer"' >"$name.$platform.boxes"
   done
-  for part in boxes err status; do
-    if ! cmp -s "$name.linux.$part" "$name.windows.$part"; then
-      echo "FAIL $name: the $part differs"
-      diff "$name.linux.$part" "$name.windows.$part" | head -10
-      failed=1
-    fi
-  done
+  same_parts "$name" boxes err status
   echo "$name: $(grep -c '<word' "$name.linux.boxes") lines of text, status $(cat "$name.linux.status")"
 }
 run letter --start 28 --copies 2 --dewey-digits 4

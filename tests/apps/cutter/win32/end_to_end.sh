@@ -54,6 +54,17 @@ copied() {  # presses Copy Cutter by its mnemonic and prints the clipboard
   sleep 0.5
   timeout 5 xclip -o -selection clipboard 2>/dev/null
 }
+call_number_becomes() {  # call_number_becomes NUMBER TRIES: Copy Call Number until it gives NUMBER (got: what it gave)
+  got=""
+  for _ in $(seq "$2"); do
+    sleep 0.7
+    xdotool key --clearmodifiers alt+u
+    sleep 0.3
+    got="$(timeout 5 xclip -o -selection clipboard 2>/dev/null)"
+    [ "$got" = "$1" ] && return 0
+  done
+  return 1
+}
 finish() {  # Escape, and the program ends
   xdotool key Escape
   for _ in $(seq 100); do kill -0 "$cutter" 2>/dev/null || { cutter=""; return; }; sleep 0.1; done
@@ -148,15 +159,7 @@ if [ -n "${3:-}" ] && [ -x "$3" ]; then
     xdotool type --delay 30 "QA76.9"
     xdotool key --clearmodifiers alt+s End shift+Home
     xdotool type --delay 10 "$z3950"
-    got=""
-    for _ in $(seq 20); do
-      sleep 0.5
-      xdotool key --clearmodifiers alt+u
-      sleep 0.3
-      got="$(timeout 5 xclip -o -selection clipboard 2>/dev/null)"
-      [ "$got" = "$expected" ] && break
-    done
-    [ "$got" = "$expected" ] || fail "the panel's call number from the catalogue '$got', shelfkey.exe fit's '$expected'"
+    call_number_becomes "$expected" 20 || fail "the panel's call number from the catalogue '$got', shelfkey.exe fit's '$expected'"
     # A catalogue that never answers: the heading is answered at once
     # meanwhile, and after the panel's 10 seconds the table's number shows.
     xdotool key --clearmodifiers alt+s End shift+Home
@@ -171,14 +174,7 @@ if [ -n "${3:-}" ] && [ -x "$3" ]; then
     [ "$(copied)" = ".S37" ] || fail "while the catalogue waits, the heading gave '$(copied)'"
     # The question before it (the address as it was typed) may hold the
     # panel's thread its 10 seconds first.
-    for _ in $(seq 40); do
-      sleep 1
-      xdotool key --clearmodifiers alt+u
-      sleep 0.3
-      got="$(timeout 5 xclip -o -selection clipboard 2>/dev/null)"
-      [ "$got" = "$table" ] && break
-    done
-    [ "$got" = "$table" ] || fail "after the silent catalogue's time, the call number '$got', not the table's '$table'"
+    call_number_becomes "$table" 40 || fail "after the silent catalogue's time, the call number '$got', not the table's '$table'"
     finish
     catalogues=yes
   else

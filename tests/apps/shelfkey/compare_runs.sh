@@ -1,0 +1,27 @@
+# Shared by the scripts that run shelfkey on Linux and shelfkey.exe under
+# Wine and compare what each gave (sourced). Each run of NAME leaves
+# NAME.linux.PART and NAME.windows.PART.
+
+# same_parts NAME PART...: each PART the same from both, else FAIL and the
+# difference; sets failed=1 on a difference.
+same_parts() {
+  local name="$1" part
+  shift
+  for part in "$@"; do
+    if ! cmp -s "$name.linux.$part" "$name.windows.$part"; then
+      echo "FAIL $name: the $part differs"
+      diff "$name.linux.$part" "$name.windows.$part" | head -10
+      failed=1
+    fi
+  done
+}
+
+# wine_ran NAME STATUS BITS: notes the Windows run's status; exits 77 (the
+# test skipped) where Wine could not run the program at all.
+wine_ran() {
+  if [ "$2" -eq 77 ] && [ ! -s "$1.windows.out" ] && [ ! -s "$1.windows.err" ]; then
+    echo "skipped: Wine cannot run $3-bit programs here"
+    exit 77
+  fi
+  echo "$2" >"$1.windows.status"
+}
