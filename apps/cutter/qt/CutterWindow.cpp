@@ -366,12 +366,17 @@ std::optional<platform::DialogView::SaveChoice> CutterWindow::ChooseSaveFile(con
                                                                              int type) {
   QStringList filters;
   for (const std::string& t : types) filters << QString::fromStdString(t);
-  QString selected = filters.value(type);
-  QString chosen = QFileDialog::getSaveFileName(this, QString::fromStdString(title), QString::fromStdString(current),
-                                                filters.join(QStringLiteral(";;")), &selected);
-  if (chosen.isEmpty()) return std::nullopt;
-  if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".pdf");
-  return SaveChoice{chosen.toStdString(), static_cast<int>(filters.indexOf(selected))};
+  QFileDialog dialog(this, QString::fromStdString(title));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilters(filters);
+  dialog.selectNameFilter(filters.value(type));
+  // A name typed without .pdf gets it before the dialog asks whether to
+  // replace a file of that name.
+  dialog.setDefaultSuffix(QStringLiteral("pdf"));
+  if (!current.empty()) dialog.selectFile(QString::fromStdString(current));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return SaveChoice{dialog.selectedFiles().first().toStdString(),
+                    static_cast<int>(filters.indexOf(dialog.selectedNameFilter()))};
 }
 
 bool CutterWindow::OpenDocument(const std::string& path) {

@@ -120,7 +120,7 @@ done
 xdotool windowfocus --sync "$dialog"
 sleep 0.3
 xdotool key --clearmodifiers ctrl+a
-xdotool type --delay 10 "$work/label.pdf"
+xdotool type --delay 10 "$work/label"  # the dialog adds .pdf
 xdotool key Return
 for _ in $(seq 50); do [ -s "$work/label.pdf" ] && break; sleep 0.1; done
 [ -s "$work/label.pdf" ] || fail "Save Label... wrote no PDF"
