@@ -16,7 +16,7 @@ std::optional<std::string> Args::Value(const std::string& name) const {
 }
 
 std::optional<std::string> ParseArgs(std::span<const char* const> args,
-                                     std::span<const OptionSpec> specs, Args& out) {
+                                     std::span<const Option> options, Args& out) {
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string arg = args[i];
@@ -28,26 +28,26 @@ std::optional<std::string> ParseArgs(std::span<const char* const> args,
       optionsEnded = true;
       continue;
     }
-    const OptionSpec* option = nullptr;
+    const Option* option = nullptr;
     std::optional<std::string> inlineValue;
     if (arg.rfind("--", 0) == 0) {
       const std::size_t eq = arg.find('=');
       const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
       if (eq != std::string::npos) inlineValue = arg.substr(eq + 1);
-      for (const OptionSpec& s : specs) {
-        if (name == s.name) option = &s;
+      for (const Option& o : options) {
+        if (o.name != nullptr && name == o.name) option = &o;
       }
     } else if (arg.size() >= 2) {
-      for (const OptionSpec& s : specs) {
-        if (s.shortName != 0 && arg[1] == s.shortName) option = &s;
+      for (const Option& o : options) {
+        if (o.name != nullptr && o.shortName != 0 && arg[1] == o.shortName) option = &o;
       }
       if (option != nullptr && arg.size() > 2) {
-        if (!option->takesValue) return "unknown option '" + arg + "'";
+        if (option->value == nullptr) return "unknown option '" + arg + "'";
         inlineValue = arg.substr(2);
       }
     }
     if (option == nullptr) return "unknown option '" + arg + "'";
-    if (!option->takesValue) {
+    if (option->value == nullptr) {
       if (inlineValue) return "option '--" + std::string(option->name) + "' takes no value";
       out.flags.push_back(option->name);
       continue;

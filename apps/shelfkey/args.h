@@ -12,10 +12,13 @@
 
 namespace shelfkey::cli {
 
-struct OptionSpec {
-  const char* name;     // long name without "--"
-  char shortName;       // 0 when there is none
-  bool takesValue;
+struct Option {
+  // The long name without "--"; nullptr for a line of the help that heads
+  // the options after it ("The sheet:"), which is then help.
+  const char* name;
+  char shortName;     // 0 when there is none
+  const char* value;  // the value's name in the help ("FILE"); nullptr: the option takes none
+  const char* help;
 };
 
 struct Args {
@@ -35,8 +38,9 @@ std::string Lower(std::string word);
 // "1 entry", "2 entries": a count with its noun.
 std::string Plural(std::uint64_t n, const char* one, const char* many);
 
-// Parses args, or returns a message that names the offending argument.
+// Parses args by the options (headings among them are passed over), or
+// returns a message that names the offending argument.
 std::optional<std::string> ParseArgs(std::span<const char* const> args,
-                                     std::span<const OptionSpec> specs, Args& out);
+                                     std::span<const Option> options, Args& out);
 
 }  // namespace shelfkey::cli

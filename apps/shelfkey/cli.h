@@ -8,6 +8,7 @@
 namespace shelfkey::cli {
 
 // Exit statuses: the project's own, after the BSD sysexits convention.
+using cutter::ExitStatus;
 using cutter::ExitStatusOf;
 using cutter::kExitCantCreate;
 using cutter::kExitDataError;
@@ -15,6 +16,8 @@ using cutter::kExitIoError;
 using cutter::kExitNoInput;
 using cutter::kExitOk;
 using cutter::kExitSomeFailed;
+using cutter::kExitSoftware;
+using cutter::kExitUnavailable;
 using cutter::kExitUsage;
 
 struct Streams {

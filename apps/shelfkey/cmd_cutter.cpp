@@ -10,7 +10,7 @@
 #include "args.h"
 #include "base/files.h"
 #include "batch.h"
-#include "commands.h"
+#include "command.h"
 #include "shelfkey/cutter_number.h"
 #include "text/engine_text.h"
 #include "shelfkey/filing_key.h"
@@ -23,68 +23,6 @@
 namespace shelfkey::cli {
 namespace {
 
-constexpr char kCutterHelp[] =
-    "Usage: shelfkey cutter [OPTION]... [HEADING]...\n"
-    "Print the Cutter number of each heading, one per line, in input order:\n"
-    "exactly the text that the engine's entry points give for it.\n"
-    "Headings come from the arguments; without any, from the files of --file,\n"
-    "or else from standard input, one heading per line.\n"
-    "\n"
-    "  -t, --table NAME            cutter: the Cutter Four-Figure Table (default);\n"
-    "                              sanborn: the Cutter-Sanborn Four-Figure Table;\n"
-    "                              lc: the Library of Congress Cutter table, built\n"
-    "                              in (no table file), such as .S23\n"
-    "  -i, --index FILE            the table index file; default CUT4FIG.IDX or\n"
-    "                              CS4FIG.IDX in the current folder, else in\n"
-    "                              ~/.local/share/cutter/tables, else the\n"
-    "                              installed sample tables\n"
-    "  -f, --file FILE             read headings from FILE (\"-\": standard input);\n"
-    "                              may be given more than once\n"
-    "  -c, --column N              take the heading from column N (from 1) of\n"
-    "                              tab-separated lines and print the whole line\n"
-    "                              with the result appended after a tab\n"
-    "      --tsv                   print heading, filing key and Cutter number,\n"
-    "                              separated by tabs\n"
-    "      --json                  print one JSON object per line: \"heading\",\n"
-    "                              \"key\", \"cutter\" (and \"line\" with --column)\n"
-    "  -e, --encoding ENC          utf-8 (default): Unicode text, converted as the\n"
-    "                              program converts it; latin1: ISO 8859-1 text,\n"
-    "                              converted the same way; ansel: bytes passed to\n"
-    "                              the engine unchanged\n"
-    "  -h, --help                  show this help\n"
-    "\n"
-    "The table index file is checked before anything is read: a missing file\n"
-    "stops with status 66, a damaged one with 65, before any output. With the\n"
-    "LC table, a heading with no letter or digit gives an empty line.\n"
-    "Line endings \"\\n\" and \"\\r\\n\" are both read. Each line with a problem is\n"
-    "reported on standard error with its number, and the run goes on: invalid\n"
-    "UTF-8 is replaced, NUL bytes are removed, a line longer than 65536 bytes is\n"
-    "cut to its first 65536 bytes; the exit status is then 1.\n";
-
-constexpr char kKeyHelp[] =
-    "Usage: shelfkey key [OPTION]... [HEADING]...\n"
-    "Print the filing key of each heading, one per line: capitals, digits and\n"
-    "single spaces, with name prefixes folded (McDonald: MACDONALD). Headings\n"
-    "come from the arguments, the files of --file, or standard input.\n"
-    "\n"
-    "  -t, --table NAME     cutter or sanborn (default): the four-figure tables'\n"
-    "                       key; lc: LC's filing form, as written (McDonald:\n"
-    "                       MCDONALD)\n"
-    "  -f, --file FILE      read headings from FILE (\"-\": standard input)\n"
-    "  -c, --column N       take the heading from column N of tab-separated lines\n"
-    "                       and append the key to the whole line\n"
-    "      --tsv            print heading and filing key, separated by a tab\n"
-    "      --json           print one JSON object per line: \"heading\", \"key\"\n"
-    "  -e, --encoding ENC   utf-8 (default), ansel or latin1, as for 'cutter'\n"
-    "  -h, --help           show this help\n";
-
-constexpr OptionSpec kCutterOptions[] = {
-    {"help", 'h', false}, {"table", 't', true},   {"index", 'i', true}, {"file", 'f', true},
-    {"column", 'c', true}, {"tsv", 0, false},     {"json", 0, false},   {"encoding", 'e', true}};
-constexpr OptionSpec kKeyOptions[] = {{"help", 'h', false}, {"table", 't', true}, {"file", 'f', true},
-                                      {"column", 'c', true}, {"tsv", 0, false},    {"json", 0, false},
-                                      {"encoding", 'e', true}};
-
 struct Settings {
   Encoding encoding = Encoding::kUtf8;
   Format format = Format::kPlain;
@@ -96,22 +34,9 @@ struct Settings {
   std::vector<std::string> files;     // else read from these ("-": standard input)
 };
 
-// Returns kExitOk, or the usage error's status once it is printed; a
-// request for help prints the help and gives kExitOk with help set.
-int ReadHeadingOptions(std::span<const char* const> argv, const Streams& io, bool cutter, Settings& s,
-                       bool& help) {
+// Returns kExitOk, or the usage error's status once it is printed.
+int ReadHeadingOptions(const Args& args, const Streams& io, bool cutter, Settings& s) {
   const char* command = cutter ? "cutter" : "key";
-  Args args;
-  if (auto error = ParseArgs(argv, cutter ? std::span<const OptionSpec>(kCutterOptions)
-                                          : std::span<const OptionSpec>(kKeyOptions),
-                             args)) {
-    return UsageError(io, command, *error);
-  }
-  help = args.Has("help");
-  if (help) {
-    std::fputs(cutter ? kCutterHelp : kKeyHelp, io.out);
-    return FinishOutput(io, command, kExitOk);
-  }
   s.cutter = cutter;
   if (int status = ReadScheme(args, io, command, s.scheme, s.index); status != kExitOk) return status;
   const std::string encoding = Lower(args.Value("encoding").value_or("utf-8"));
@@ -168,11 +93,10 @@ int OpenHeadingInputs(const Settings& s, const Streams& io, const char* command,
   return kExitOk;
 }
 
-int RunHeadings(std::span<const char* const> argv, const Streams& io, bool cutter) {
+int RunHeadings(const Args& args, const Streams& io, bool cutter) {
   const char* command = cutter ? "cutter" : "key";
   Settings s;
-  bool help = false;
-  if (int status = ReadHeadingOptions(argv, io, cutter, s, help); status != kExitOk || help) return status;
+  if (int status = ReadHeadingOptions(args, io, cutter, s); status != kExitOk) return status;
 
   // Every input is opened, and the table checked, before any output.
   HeadingInputs inputs;
@@ -237,10 +161,82 @@ int RunHeadings(std::span<const char* const> argv, const Streams& io, bool cutte
   return problems > 0 ? kExitSomeFailed : kExitOk;
 }
 
+int RunCutter(const Args& args, const Streams& io) { return RunHeadings(args, io, true); }
+
+int RunKey(const Args& args, const Streams& io) { return RunHeadings(args, io, false); }
+
+constexpr Option kCutterOptions[] = {
+    {"table", 't', "NAME",
+     "cutter: the Cutter Four-Figure Table (default); sanborn: the Cutter-Sanborn Four-Figure Table; lc: the "
+     "Library of Congress Cutter table, built in (no table file), such as .S23"},
+    {"index", 'i', "FILE",
+     "the table index file; default CUT4FIG.IDX or CS4FIG.IDX in the current folder, else in "
+     "~/.local/share/cutter/tables, else the installed sample tables"},
+    {"file", 'f', "FILE", "read headings from FILE (\"-\": standard input); may be given more than once"},
+    {"column", 'c', "N",
+     "take the heading from column N (from 1) of tab-separated lines and print the whole line with the result "
+     "appended after a tab"},
+    {"tsv", 0, nullptr, "print heading, filing key and Cutter number, separated by tabs"},
+    {"json", 0, nullptr, "print one JSON object per line: \"heading\", \"key\", \"cutter\" (and \"line\" with --column)"},
+    {"encoding", 'e', "ENC",
+     "utf-8 (default): Unicode text, converted as the program converts it; latin1: ISO 8859-1 text, converted the "
+     "same way; ansel: bytes passed to the engine unchanged"},
+};
+
+constexpr Option kKeyOptions[] = {
+    {"table", 't', "NAME",
+     "cutter or sanborn (default): the four-figure tables' key; lc: LC's filing form, as written (McDonald: "
+     "MCDONALD)"},
+    {"file", 'f', "FILE", "read headings from FILE (\"-\": standard input); may be given more than once"},
+    {"column", 'c', "N", "take the heading from column N of tab-separated lines and append the key to the whole line"},
+    {"tsv", 0, nullptr, "print heading and filing key, separated by a tab"},
+    {"json", 0, nullptr, "print one JSON object per line: \"heading\", \"key\""},
+    {"encoding", 'e', "ENC", "utf-8 (default), ansel or latin1, as for 'cutter'"},
+};
+
+constexpr ExitStatus kCutterStatuses[] = {kExitDataError, kExitNoInput, kExitIoError};
+constexpr ExitStatus kKeyStatuses[] = {kExitNoInput, kExitIoError};
+
 }  // namespace
 
-int RunCutter(std::span<const char* const> argv, const Streams& io) { return RunHeadings(argv, io, true); }
+const Command kCutterCommand = {
+    .name = "cutter",
+    .usage = "[OPTION]... [HEADING]...",
+    .summary = "the Cutter number of each heading",
+    .about =
+        "Print the Cutter number of each heading, one per line, in input order:\n"
+        "exactly the text that the engine's entry points give for it.\n"
+        "Headings come from the arguments; without any, from the files of --file,\n"
+        "or else from standard input, one heading per line.\n",
+    .options = kCutterOptions,
+    .notes =
+        "The table index file is checked before anything is read: a missing file\n"
+        "stops with status 66, a damaged one with 65, before any output. With the\n"
+        "LC table, a heading with no letter or digit gives an empty line.\n"
+        "Line endings \"\\n\" and \"\\r\\n\" are both read. Each line with a problem is\n"
+        "reported on standard error with its number, and the run goes on: invalid\n"
+        "UTF-8 is replaced, NUL bytes are removed, a line longer than 65536 bytes is\n"
+        "cut to its first 65536 bytes.\n",
+    .someFailed = "some lines had problems",
+    .statuses = kCutterStatuses,
+    .actions = {},
+    .run = RunCutter,
+};
 
-int RunKey(std::span<const char* const> argv, const Streams& io) { return RunHeadings(argv, io, false); }
+const Command kKeyCommand = {
+    .name = "key",
+    .usage = "[OPTION]... [HEADING]...",
+    .summary = "the filing key of each heading",
+    .about =
+        "Print the filing key of each heading, one per line: capitals, digits and\n"
+        "single spaces, with name prefixes folded (McDonald: MACDONALD). Headings\n"
+        "come from the arguments, the files of --file, or standard input.\n",
+    .options = kKeyOptions,
+    .notes = nullptr,
+    .someFailed = "some lines had problems",
+    .statuses = kKeyStatuses,
+    .actions = {},
+    .run = RunKey,
+};
 
 }  // namespace shelfkey::cli

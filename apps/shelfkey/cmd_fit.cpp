@@ -14,7 +14,7 @@
 #include "batch.h"
 #include "callnumber/rules.h"
 #include "catalog/heading_computer.h"
-#include "commands.h"
+#include "command.h"
 #include "shelflist/fit.h"
 #include "shelf_options.h"
 #include "shelflist/open_shelf_list.h"
@@ -23,58 +23,6 @@
 
 namespace shelfkey::cli {
 namespace {
-
-constexpr char kFitHelp[] =
-    "Usage: shelfkey fit --shelf-list SRC --class CLASS [OPTION]... HEADING...\n"
-    "A call number for each heading that fits the library's shelf list, as the\n"
-    "shelf's own practice has it: the same work's number with the new date (an\n"
-    "edition); in the literature ranges of one initial letter a number\n"
-    "(PS3537: S), the author's number from the shelf or one made from the name\n"
-    "after its initial, and the work under it by its title (PS3537.T3234 C3);\n"
-    "the author's other works' Cutter (one shared by date, or one next to\n"
-    "theirs); the table's number where it files between its neighbours and\n"
-    "nobody holds it, or the shortest number between them. The headings of one\n"
-    "call are fitted as a run. Each comes with the two call numbers that it\n"
-    "stands between, and notes that say why.\n"
-    "\n"
-    "  -l, --shelf-list SRC    a store ('shelfkey shelf import'), a MARC or text\n"
-    "                          file, or a catalogue: z3950://HOST:PORT/DATABASE,\n"
-    "                          sru://HOST:PORT/PATH, or srus://HOST:PORT/PATH (SRU\n"
-    "                          over HTTPS, the certificate verified)\n"
-    "      --class CLASS       the class (QA76.73, PR4034, 823.7): LC, or Dewey\n"
-    "  -t, --table NAME        lc (the default for an LC class): an LC call number;\n"
-    "                          cutter (the default for a Dewey class) or sanborn:\n"
-    "                          a Dewey call number with an author mark\n"
-    "  -i, --index FILE        the four-figure table's index file\n"
-    "      --title TITLE       the work's title: its editions, the author's order,\n"
-    "                          a title Cutter, a Dewey work mark (an initial\n"
-    "                          article, The, La, Der ..., does not file)\n"
-    "      --date YEAR         the year (four digits), added to the call number\n"
-    "      --corporate         the heading is a corporate body's (work letters of\n"
-    "                          one year start at a)\n"
-    "      --json              one JSON object a line: heading, call_number,\n"
-    "                          cutter, basis (table, fitted, author, edition),\n"
-    "                          before, after (null or call_number, heading,\n"
-    "                          title), notes\n"
-    "      --catalogue-index I the catalogue's call-number index: a Bib-1 use\n"
-    "                          attribute for Z39.50 (16 LC, 13 Dewey, 20 local), a\n"
-    "                          CQL index for SRU\n"
-    "      --timeout SECONDS   the time that a question to a catalogue may take as\n"
-    "                          a whole: connecting, and reading a class (10)\n"
-    "      --ca-file FILE      certificates (PEM) that an HTTPS catalogue (srus://)\n"
-    "                          may be certified by, besides the system's\n"
-    "  -h, --help              show this help\n"
-    "\n"
-    "Exit status: 0 every heading got a call number, 1 some did not (no room,\n"
-    "nothing to file under), 64 wrong command line, 65 a damaged store or table,\n"
-    "66 a shelf list or table that cannot be opened, 69 a catalogue that cannot\n"
-    "be reached.\n";
-
-constexpr OptionSpec kFitOptions[] = {
-    {"help", 'h', false},      {"shelf-list", 'l', true}, {"class", 0, true},   {"table", 't', true},
-    {"index", 'i', true},      {"title", 0, true},        {"date", 0, true},    {"corporate", 0, false},
-    {"json", 0, false},        {"catalogue-index", 0, true}, {"timeout", 0, true},
-    {"ca-file", 0, true}};
 
 void JsonNeighbour(std::string& out, const std::optional<shelflist::Neighbour>& n) {
   if (!n) {
@@ -94,38 +42,8 @@ std::string Shown(const std::optional<shelflist::Neighbour>& n, const char* none
   return n ? n->callNumber + "\t" + n->heading + "\t" + n->title : std::string(none);
 }
 
-}  // namespace
-
-int ReadCatalogueOptions(const Args& args, const Streams& io, const char* command,
-                         shelflist::CatalogueOptions& catalogue) {
-  catalogue.index = args.Value("catalogue-index").value_or("");
-  catalogue.caFile = args.Value("ca-file").value_or("");
-  if (!catalogue.caFile.empty()) {
-    std::vector<unsigned char> pem;
-    if (cutter::Status read = cutter::files::ReadWholeFile(catalogue.caFile, pem, 16 << 20); !read.ok()) {
-      std::fprintf(io.err, "shelfkey %s: --ca-file: %s\n", command, read.message().c_str());
-      return ExitStatusOf(read);
-    }
-  }
-  if (auto timeout = args.Value("timeout")) {
-    char* end = nullptr;
-    const long seconds = std::strtol(timeout->c_str(), &end, 10);
-    if (timeout->empty() || *end != '\0' || seconds < 1 || seconds > 3600) {
-      return UsageError(io, command, "--timeout takes a number of seconds from 1 to 3600");
-    }
-    catalogue.timeoutSeconds = static_cast<int>(seconds);
-  }
-  return kExitOk;
-}
-
-int RunFit(std::span<const char* const> argv, const Streams& io) {
+int RunFit(const Args& args, const Streams& io) {
   const char* command = "fit";
-  Args args;
-  if (auto error = ParseArgs(argv, kFitOptions, args)) return UsageError(io, command, *error);
-  if (args.Has("help")) {
-    std::fputs(kFitHelp, io.out);
-    return FinishOutput(io, command, kExitOk);
-  }
   const std::optional<std::string> source = args.Value("shelf-list");
   const std::optional<std::string> classText = args.Value("class");
   if (!source) return UsageError(io, command, "missing '--shelf-list SRC'");
@@ -237,5 +155,54 @@ int RunFit(std::span<const char* const> argv, const Streams& io) {
   }
   return FinishOutput(io, command, failed == 0 ? kExitOk : kExitSomeFailed);
 }
+
+constexpr Option kOptions[] = {
+    {"shelf-list", 'l', "SRC",
+     "a store ('shelfkey shelf import'), a MARC or text file, or a catalogue: z3950://HOST:PORT/DATABASE, "
+     "sru://HOST:PORT/PATH, or srus://HOST:PORT/PATH (SRU over HTTPS, the certificate verified)"},
+    {"class", 0, "CLASS", "the class (QA76.73, PR4034, 823.7): LC, or Dewey"},
+    {"table", 't', "NAME",
+     "lc (the default for an LC class): an LC call number; cutter (the default for a Dewey class) or sanborn: a "
+     "Dewey call number with an author mark"},
+    {"index", 'i', "FILE", "the four-figure table's index file"},
+    {"title", 0, "TITLE",
+     "the work's title: its editions, the author's order, a title Cutter, a Dewey work mark (an initial article, "
+     "The, La, Der ..., does not file)"},
+    {"date", 0, "YEAR", "the year (four digits), added to the call number"},
+    {"corporate", 0, nullptr, "the heading is a corporate body's (work letters of one year start at a)"},
+    {"json", 0, nullptr,
+     "one JSON object a line: heading, call_number, cutter, basis (table, fitted, author, edition), before, after "
+     "(null or call_number, heading, title), notes"},
+    kCatalogueIndexOption,
+    kTimeoutOption,
+    kCaFileOption,
+};
+
+constexpr ExitStatus kStatuses[] = {kExitDataError, kExitNoInput, kExitUnavailable, kExitIoError};
+
+}  // namespace
+
+const Command kFitCommand = {
+    .name = "fit",
+    .usage = "--shelf-list SRC --class CLASS [OPTION]... HEADING...",
+    .summary = "call numbers that fit a shelf list",
+    .about =
+        "A call number for each heading that fits the library's shelf list, as the\n"
+        "shelf's own practice has it: the same work's number with the new date (an\n"
+        "edition); in the literature ranges of one initial letter a number\n"
+        "(PS3537: S), the author's number from the shelf or one made from the name\n"
+        "after its initial, and the work under it by its title (PS3537.T3234 C3);\n"
+        "the author's other works' Cutter (one shared by date, or one next to\n"
+        "theirs); the table's number where it files between its neighbours and\n"
+        "nobody holds it, or the shortest number between them. The headings of one\n"
+        "call are fitted as a run. Each comes with the two call numbers that it\n"
+        "stands between, and notes that say why.\n",
+    .options = kOptions,
+    .notes = nullptr,
+    .someFailed = "some headings got no call number (no room, nothing to file under)",
+    .statuses = kStatuses,
+    .actions = {},
+    .run = RunFit,
+};
 
 }  // namespace shelfkey::cli

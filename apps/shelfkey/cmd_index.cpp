@@ -1,52 +1,23 @@
-#include <cerrno>
+// shelfkey index: builds, prints and checks table index files.
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "args.h"
-#include "commands.h"
 #include "base/files.h"
+#include "command.h"
 #include "shelfkey/index_file.h"
 #include "shelfkey/table_text.h"
+#include "table_loading.h"
 
 namespace shelfkey::cli {
-
-// A table's text or index file is read whole; the largest tables are a few
-// megabytes, so a longer input (/dev/zero, a wrong file) is none.
-constexpr std::size_t kMaxTableBytes = std::size_t{64} << 20;
-
 namespace {
 
-constexpr char kIndexHelp[] =
-    "Usage: shelfkey index build TSV -o FILE\n"
-    "       shelfkey index dump FILE\n"
-    "       shelfkey index check FILE\n"
-    "Build, print and check table index files (CUT4FIG.IDX, CS4FIG.IDX).\n"
-    "\n"
-    "build   reads a table's text (\"-\" for standard input) and writes FILE.\n"
-    "        One entry per line: ENTRY<TAB>NUMBER, entries in filing-key form\n"
-    "        (capitals, digits, single spaces) and in ascending order. Blank\n"
-    "        lines and lines starting with # are skipped. A third column on a\n"
-    "        group's first entry gives its record key, a fourth its lead byte\n"
-    "        (0x02-0x7F); without them the groups are chosen automatically.\n"
-    "        The line \"#!header-word N\" sets the header's third word.\n"
-    "dump    prints FILE in that form, group keys included, so that build\n"
-    "        makes the same file again.\n"
-    "check   checks every rule of the format and reports the first one broken\n"
-    "        with its byte offset.\n"
-    "\n"
-    "  -o, --output FILE   (build) the index file to write; it is replaced only\n"
-    "                      once the whole file has been written\n"
-    "  -h, --help          show this help\n";
-
-constexpr OptionSpec kIndexOptions[] = {{"help", 'h', false}, {"output", 'o', true}};
-
 int Build(const Args& args, const Streams& io) {
-  if (args.operands.size() != 2) return UsageError(io, "index build", "expected one TSV file");
+  if (args.operands.size() != 1) return UsageError(io, "index build", "expected one TSV file");
   const auto output = args.Value("output");
   if (!output) return UsageError(io, "index build", "missing '-o FILE'");
-  const std::string& source = args.operands[1];
+  const std::string& source = args.operands[0];
   // A build never overwrites its own input, however the two are named.
   if (cutter::files::IsSameFile(source, io.in, *output)) {
     std::fprintf(io.err, "shelfkey index build: '%s' is the table text being read; give another output file\n",
@@ -86,8 +57,8 @@ int Build(const Args& args, const Streams& io) {
 }
 
 int Dump(const Args& args, const Streams& io) {
-  if (args.operands.size() != 2) return UsageError(io, "index dump", "expected one index file");
-  const std::string& path = args.operands[1];
+  if (args.operands.size() != 1) return UsageError(io, "index dump", "expected one index file");
+  const std::string& path = args.operands[0];
   std::vector<unsigned char> bytes;
   index::Contents contents;
   if (int status = LoadIndexFile(path, io, "index dump", bytes, &contents); status != kExitOk) {
@@ -116,8 +87,8 @@ int Dump(const Args& args, const Streams& io) {
 }
 
 int Check(const Args& args, const Streams& io) {
-  if (args.operands.size() != 2) return UsageError(io, "index check", "expected one index file");
-  const std::string& path = args.operands[1];
+  if (args.operands.size() != 1) return UsageError(io, "index check", "expected one index file");
+  const std::string& path = args.operands[0];
   std::vector<unsigned char> bytes;
   index::Contents contents;
   if (int status = LoadIndexFile(path, io, "index check", bytes, &contents); status != kExitOk) {
@@ -130,49 +101,44 @@ int Check(const Args& args, const Streams& io) {
   return FinishOutput(io, "index check", kExitOk);
 }
 
+constexpr Option kOptions[] = {
+    {"output", 'o', "FILE", "(build) the index file to write; it is replaced only once the whole file has been written"},
+};
+
+constexpr Action kActions[] = {
+    {"build", "TSV -o FILE", "build a table index file from a table's text", Build},
+    {"dump", "FILE", "print a table index file as its text", Dump},
+    {"check", "FILE", "check a table index file's format", Check},
+};
+
+constexpr ExitStatus kStatuses[] = {kExitDataError, kExitNoInput, kExitCantCreate, kExitIoError};
+
 }  // namespace
 
-int UsageError(const Streams& io, const char* command, const std::string& message) {
-  std::fprintf(io.err, "shelfkey %s: %s\nTry 'shelfkey %s --help'.\n", command, message.c_str(),
-               command);
-  return kExitUsage;
-}
-
-int LoadIndexFile(const std::string& path, const Streams& io, const char* command,
-                  std::vector<unsigned char>& bytes, index::Contents* contents) {
-  if (cutter::Status read = cutter::files::ReadWholeInput(path, io.in, bytes, kMaxTableBytes); !read.ok()) {
-    std::fprintf(io.err, "shelfkey %s: table index file: %s\n", command, read.message().c_str());
-    return ExitStatusOf(read);
-  }
-  if (cutter::Status problem = index::ReadIndex(bytes, contents); !problem.ok()) {
-    std::fprintf(io.err, "shelfkey %s: '%s' is damaged: at byte offset %llu: %s\n", command,
-                 path.c_str(), static_cast<unsigned long long>(*problem.where()), problem.message().c_str());
-    return kExitDataError;
-  }
-  return kExitOk;
-}
-
-int FinishOutput(const Streams& io, const char* command, int status) {
-  if (std::fflush(io.out) != 0 || std::ferror(io.out) != 0) {
-    std::fprintf(io.err, "shelfkey %s: cannot write the output: %s\n", command, std::strerror(errno));
-    return kExitIoError;
-  }
-  return status;
-}
-
-int RunIndex(std::span<const char* const> argv, const Streams& io) {
-  Args args;
-  if (auto error = ParseArgs(argv, kIndexOptions, args)) return UsageError(io, "index", *error);
-  if (args.Has("help")) {
-    std::fputs(kIndexHelp, io.out);
-    return FinishOutput(io, "index", kExitOk);
-  }
-  if (args.operands.empty()) return UsageError(io, "index", "missing 'build', 'dump' or 'check'");
-  const std::string& action = args.operands[0];
-  if (action == "build") return Build(args, io);
-  if (action == "dump") return Dump(args, io);
-  if (action == "check") return Check(args, io);
-  return UsageError(io, "index", "unknown action '" + action + "'; use build, dump or check");
-}
+const Command kIndexCommand = {
+    .name = "index",
+    .usage = "",
+    .summary = "",
+    .about =
+        "Build, print and check table index files (CUT4FIG.IDX, CS4FIG.IDX).\n"
+        "\n"
+        "build   reads a table's text (\"-\" for standard input) and writes FILE.\n"
+        "        One entry per line: ENTRY<TAB>NUMBER, entries in filing-key form\n"
+        "        (capitals, digits, single spaces) and in ascending order. Blank\n"
+        "        lines and lines starting with # are skipped. A third column on a\n"
+        "        group's first entry gives its record key, a fourth its lead byte\n"
+        "        (0x02-0x7F); without them the groups are chosen automatically.\n"
+        "        The line \"#!header-word N\" sets the header's third word.\n"
+        "dump    prints FILE in that form, group keys included, so that build\n"
+        "        makes the same file again.\n"
+        "check   checks every rule of the format and reports the first one broken\n"
+        "        with its byte offset.\n",
+    .options = kOptions,
+    .notes = nullptr,
+    .someFailed = nullptr,
+    .statuses = kStatuses,
+    .actions = kActions,
+    .run = nullptr,
+};
 
 }  // namespace shelfkey::cli

@@ -13,7 +13,7 @@
 #include "args.h"
 #include "base/files.h"
 #include "callnumber/prefix.h"
-#include "commands.h"
+#include "command.h"
 #include "labels/labels.h"
 #include "labels/stock.h"
 #include "shelf_options.h"
@@ -22,67 +22,6 @@
 
 namespace shelfkey::cli {
 namespace {
-
-constexpr char kLabelsHelp[] =
-    "Usage: shelfkey labels [OPTION]... [-f FILE]... [MARC-FILE]... -o LABELS.pdf\n"
-    "       shelfkey labels -l STORE --class CLASS -o LABELS.pdf\n"
-    "       shelfkey labels --list-stock\n"
-    "Spine labels for call numbers, one label each, laid out on a sheet of\n"
-    "labels and written as a PDF to print on it: LC one element to a line\n"
-    "(QA / 76.73 / .J38 / S55 / 2010), Dewey by class, author mark and date\n"
-    "(813.54 / S355b / 1990), a library's prefix (REF, J, FIC, Oversize) on a\n"
-    "line of its own above.\n"
-    "\n"
-    "What the labels are for:\n"
-    "  -f, --file FILE       a call number a line (\"-\": standard input; a tab and\n"
-    "                        what follows it are ignored); may be given more than\n"
-    "                        once\n"
-    "  MARC-FILE             the call numbers of MARC records (ISO 2709, MARCXML,\n"
-    "                        MARC-in-JSON): 852, 952, 090, 092, 050 or 082\n"
-    "      --field TAG       read the call numbers from this field only\n"
-    "  -l, --shelf-list STORE --class CLASS\n"
-    "                        the call numbers of a class in a store of shelf list\n"
-    "      --copies N        N labels of each call number (1)\n"
-    "      --order ORDER     input (the default), or shelf: in shelf order\n"
-    "\n"
-    "The sheet:\n"
-    "      --stock SHEET     a known sheet (avery-5160, the default; --list-stock),\n"
-    "                        a file that describes one, or its description:\n"
-    "                        'page=a4, columns=5, rows=13, label=38.1x21.2mm,\n"
-    "                        left=4.75mm, top=10.7mm, across=40.6mm'\n"
-    "      --start N         begin at the Nth label of the first sheet (across,\n"
-    "                        then down), on a sheet that is partly used\n"
-    "      --outlines        draw each label's edge in light grey: a trial print on\n"
-    "                        plain paper, held against the sheet, shows the fit\n"
-    "      --list-stock      print the known sheets and their measures\n"
-    "\n"
-    "The lines:\n"
-    "      --class-on-one-line   LC class letters and number on one line (QA76.73)\n"
-    "      --dewey-digits N  a Dewey class's decimal digits a line (364.1523 / 0973)\n"
-    "      --font-size PT    the labels' font size (10); a label whose lines do not\n"
-    "                        fit is set smaller, down to --min-font-size (6)\n"
-    "      --too-big WHAT    a call number that does not fit its label even then:\n"
-    "                        leave-out (the default) or shrink (set smaller still);\n"
-    "                        either way it is reported\n"
-    "  -s, --scheme NAME     lc, dewey, or auto (the default): each call number's own\n"
-    "      --prefix LIST     more of the library's prefixes, separated by commas\n"
-    "  -o, --output FILE     the PDF to write\n"
-    "  -h, --help            show this help\n"
-    "\n"
-    "A line that is too wide is broken where the scheme allows (QA76.73 into QA\n"
-    "and 76.73, a Dewey class after a decimal digit), never cut. A call number\n"
-    "that cannot be read, or that does not fit its label at the smallest size,\n"
-    "is reported on standard error with its line or record; the exit status is\n"
-    "then 1.\n";
-
-constexpr OptionSpec kLabelsOptions[] = {
-    {"help", 'h', false},        {"file", 'f', true},       {"field", 0, true},
-    {"shelf-list", 'l', true},   {"class", 0, true},        {"copies", 0, true},
-    {"order", 0, true},          {"stock", 0, true},        {"start", 0, true},
-    {"list-stock", 0, false},    {"class-on-one-line", 0, false}, {"dewey-digits", 0, true},
-    {"font-size", 0, true},      {"min-font-size", 0, true}, {"too-big", 0, true},
-    {"scheme", 's', true},       {"prefix", 0, true},       {"output", 'o', true},
-    {"outlines", 0, false}};
 
 // A whole number from low to high, or nothing.
 std::optional<int> WholeNumber(const std::string& text, int low, int high) {
@@ -172,16 +111,8 @@ int ReadMarcFiles(const std::vector<std::string>& files, const shelflist::Source
   return kExitOk;
 }
 
-}  // namespace
-
-int RunLabels(std::span<const char* const> argv, const Streams& io) {
+int RunLabels(const Args& args, const Streams& io) {
   const char* command = "labels";
-  Args args;
-  if (auto error = ParseArgs(argv, kLabelsOptions, args)) return UsageError(io, command, *error);
-  if (args.Has("help")) {
-    std::fputs(kLabelsHelp, io.out);
-    return FinishOutput(io, command, kExitOk);
-  }
   if (args.Has("list-stock")) return ListStock(io);
 
   labels::LabelOptions options;
@@ -340,5 +271,68 @@ int RunLabels(std::span<const char* const> argv, const Streams& io) {
                Plural(run.pages, "sheet", "sheets").c_str(), sheet.c_str(), output->c_str(), notAsAsked.c_str());
   return problems.empty() ? kExitOk : kExitSomeFailed;
 }
+
+constexpr Option kOptions[] = {
+    {nullptr, 0, nullptr, "What the labels are for:"},
+    {"file", 'f', "FILE",
+     "a call number a line (\"-\": standard input; a tab and what follows it are ignored); may be given more than "
+     "once"},
+    {"field", 0, "TAG", "read the call numbers of MARC-FILEs from this field only"},
+    {"shelf-list", 'l', "STORE", "with --class: the call numbers of a class in a store of shelf list"},
+    {"class", 0, "CLASS", "the class of --shelf-list (QA76.73, 823.7)"},
+    {"copies", 0, "N", "N labels of each call number (1)"},
+    {"order", 0, "ORDER", "input (the default), or shelf: in shelf order"},
+    {nullptr, 0, nullptr, "The sheet:"},
+    {"stock", 0, "SHEET",
+     "a known sheet (avery-5160, the default; --list-stock), a file that describes one, or its description: "
+     "'page=a4, columns=5, rows=13, label=38.1x21.2mm, left=4.75mm, top=10.7mm, across=40.6mm'"},
+    {"start", 0, "N", "begin at the Nth label of the first sheet (across, then down), on a sheet that is partly used"},
+    {"outlines", 0, nullptr,
+     "draw each label's edge in light grey: a trial print on plain paper, held against the sheet, shows the fit"},
+    {"list-stock", 0, nullptr, "print the known sheets and their measures"},
+    {nullptr, 0, nullptr, "The lines:"},
+    {"class-on-one-line", 0, nullptr, "LC class letters and number on one line (QA76.73)"},
+    {"dewey-digits", 0, "N", "a Dewey class's decimal digits a line (364.1523 / 0973)"},
+    {"font-size", 0, "PT",
+     "the labels' font size (10); a label whose lines do not fit is set smaller, down to --min-font-size"},
+    {"min-font-size", 0, "PT", "the smallest size that a label is set in to fit (6)"},
+    {"too-big", 0, "WHAT",
+     "a call number that does not fit its label even then: leave-out (the default) or shrink (set smaller still); "
+     "either way it is reported"},
+    {"scheme", 's', "NAME", "lc, dewey, or auto (the default): each call number's own"},
+    {"prefix", 0, "LIST", "more of the library's prefixes, separated by commas"},
+    {"output", 'o', "FILE", "the PDF to write"},
+};
+
+constexpr ExitStatus kStatuses[] = {kExitDataError, kExitNoInput, kExitCantCreate, kExitIoError};
+
+}  // namespace
+
+const Command kLabelsCommand = {
+    .name = "labels",
+    .usage =
+        "[OPTION]... [-f FILE]... [MARC-FILE]... -o LABELS.pdf\n"
+        "-l STORE --class CLASS -o LABELS.pdf\n"
+        "--list-stock",
+    .summary = "spine labels for call numbers, a PDF",
+    .about =
+        "Spine labels for call numbers, one label each, laid out on a sheet of\n"
+        "labels and written as a PDF to print on it: LC one element to a line\n"
+        "(QA / 76.73 / .J38 / S55 / 2010), Dewey by class, author mark and date\n"
+        "(813.54 / S355b / 1990), a library's prefix (REF, J, FIC, Oversize) on a\n"
+        "line of its own above. The call numbers come from the files of --file,\n"
+        "from MARC records (ISO 2709, MARCXML, MARC-in-JSON: their 852, 952, 090,\n"
+        "092, 050 or 082) or from a class of a store.\n",
+    .options = kOptions,
+    .notes =
+        "A line that is too wide is broken where the scheme allows (QA76.73 into QA\n"
+        "and 76.73, a Dewey class after a decimal digit), never cut. A call number\n"
+        "that cannot be read, or that does not fit its label at the smallest size,\n"
+        "is reported on standard error with its line or record.\n",
+    .someFailed = "some call numbers were not printed as asked",
+    .statuses = kStatuses,
+    .actions = {},
+    .run = RunLabels,
+};
 
 }  // namespace shelfkey::cli

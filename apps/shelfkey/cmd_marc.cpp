@@ -14,7 +14,7 @@
 #include "base/files.h"
 #include "batch.h"
 #include "catalog/record_outcome.h"
-#include "commands.h"
+#include "command.h"
 #include "heading_output.h"
 #include "marc/charset.h"
 #include "marc/heading.h"
@@ -30,81 +30,6 @@
 
 namespace shelfkey::cli {
 namespace {
-
-constexpr char kMarcHelp[] =
-    "Usage: shelfkey marc [OPTION]... FILE...\n"
-    "The Cutter number of each record of MARC 21 files, ISO 2709, MARCXML or\n"
-    "MARC-in-JSON (\"-\": standard input), a line per record: TSV with a header line,\n"
-    "or JSON.\n"
-    "\n"
-    "A record's heading is the first 100, 110 or 111 $a, else 130 $a, else 245 $a\n"
-    "without the nonfiling characters that its second indicator gives; never an\n"
-    "880 field, never another subfield. ISO 2709 records are found by their\n"
-    "terminator, so a damaged record costs that record alone; each is reported. In\n"
-    "MARCXML a break costs its record (reading goes on at the next record); in\n"
-    "MARC-in-JSON, what follows a break is reported as unreadable. What cannot be\n"
-    "read is passed on as it is, in pieces. MARC-8 (leader/09 blank) is decoded\n"
-    "with its escape sequences; a record whose leader says MARC-8 while its bytes\n"
-    "are UTF-8, or bytes that MARC-8 does not use, is read as UTF-8, with a\n"
-    "warning. A file in UTF-16 is refused.\n"
-    "\n"
-    "Options:\n"
-    "  -t, --table NAME      cutter (the default), sanborn, or lc: the Library of\n"
-    "                        Congress Cutter table, built in (no table file)\n"
-    "  -i, --index FILE      the table index file (else as 'shelfkey cutter' finds\n"
-    "                        it)\n"
-    "      --heading TAG$C   take the heading from another field and subfield\n"
-    "                        (600$a)\n"
-    "      --charset NAME    read every record as marc8 or utf-8, whatever its\n"
-    "                        leader says\n"
-    "      --input FORMAT    iso2709, marcxml or json (else told from the first\n"
-    "                        byte)\n"
-    "      --work-mark       append the first letter of the title's first filing\n"
-    "                        word (not with lc)\n"
-    "      --json            one JSON object a line instead of TSV\n"
-    "  -o, --write OUT       also write the records to OUT, each with its Cutter\n"
-    "                        number added as $b of a new field; every other byte\n"
-    "                        stays as it was\n"
-    "      --field TAG       the field that gets the number: 092 by default, 090\n"
-    "                        with lc\n"
-    "      --replace         replace a field of that tag that a record has (else\n"
-    "                        it is kept)\n"
-    "      --call-number     the whole call number, written as $a class and $b the\n"
-    "                        rest: with lc, LC (class from 050 $a, else 090 $a);\n"
-    "                        else Dewey (class from 082 $a, else 092 $a; the\n"
-    "                        author mark and the title's work mark, grown by\n"
-    "                        letters where the author has it for another title)\n"
-    "      --date            with the year of publication (264 or 260 $c, else\n"
-    "                        008/07-10)\n"
-    "  -l, --shelf-list SRC  fit each call number into the library's shelf list\n"
-    "                        (a store, a MARC or text file, or a catalogue, as\n"
-    "                        for 'shelfkey fit') and into the numbers that this\n"
-    "                        run gave before it; the basis column says how\n"
-    "      --update-shelf-list  add the numbers written to OUT to the store SRC\n"
-    "                        once OUT is complete\n"
-    "      --catalogue-index I, --timeout SECONDS, --ca-file FILE  as for\n"
-    "                          'shelfkey fit'\n"
-    "  -h, --help            show this help\n"
-    "\n"
-    "Columns: file, record (1-based), offset (byte offset), control (001), tag\n"
-    "(where the heading came from), heading, key, cutter, with --call-number\n"
-    "call_number, with --shelf-list basis (table, fitted, author, edition), then\n"
-    "status (ok, unreadable, no-heading, no-latin-letter, bad-text, no-class,\n"
-    "no-room, bad-entry: the directory does not let the main entry be read,\n"
-    "not-written: the number could not go into the record) and message. At the\n"
-    "end, standard error counts the records read, done, skipped and unreadable.\n"
-    "\n"
-    "Exit status: 0 every record got its number, 1 some did not, 64 wrong command\n"
-    "line, 65 damaged table index file or store, 66 a file cannot be opened, 69\n"
-    "a catalogue cannot be reached, 73 the output file cannot be made, 74 a read\n"
-    "or write error.\n";
-
-constexpr OptionSpec kMarcOptions[] = {
-    {"help", 'h', false}, {"table", 't', true},      {"index", 'i', true}, {"heading", 0, true},
-    {"charset", 0, true}, {"work-mark", 0, false},   {"json", 0, false},   {"write", 'o', true},
-    {"field", 0, true},   {"replace", 0, false},    {"input", 0, true},   {"call-number", 0, false},
-    {"date", 0, false},   {"shelf-list", 'l', true}, {"update-shelf-list", 0, false},
-    {"catalogue-index", 0, true}, {"timeout", 0, true}, {"ca-file", 0, true}};
 
 // The command line, read and checked.
 struct MarcOptions {
@@ -122,17 +47,9 @@ struct MarcOptions {
   shelflist::CatalogueOptions catalogue;
 };
 
-// Returns kExitOk, or the usage error's status once it is printed; a
-// request for help prints the help and gives kExitOk with help set.
-int ReadMarcOptions(std::span<const char* const> argv, const Streams& io, MarcOptions& o, bool& help) {
+// Returns kExitOk, or the usage error's status once it is printed.
+int ReadMarcOptions(const Args& args, const Streams& io, MarcOptions& o) {
   const char* command = "marc";
-  Args args;
-  if (auto error = ParseArgs(argv, kMarcOptions, args)) return UsageError(io, command, *error);
-  help = args.Has("help");
-  if (help) {
-    std::fputs(kMarcHelp, io.out);
-    return FinishOutput(io, command, kExitOk);
-  }
   if (int status = ReadScheme(args, io, command, o.scheme, o.index); status != kExitOk) return status;
   if (auto charset = args.Value("charset")) {
     const std::string name = Lower(*charset);
@@ -433,13 +350,10 @@ struct MarcCounts {
   std::uint64_t empty = 0;  // files without a record
 };
 
-}  // namespace
-
-int RunMarc(std::span<const char* const> argv, const Streams& io) {
+int RunMarc(const Args& args, const Streams& io) {
   const char* command = "marc";
   MarcOptions o;
-  bool help = false;
-  if (int status = ReadMarcOptions(argv, io, o, help); status != kExitOk || help) return status;
+  if (int status = ReadMarcOptions(args, io, o); status != kExitOk) return status;
 
   // Every file is opened, its format told from its first bytes, and the
   // table checked, before any output. Each is then read a block at a time.
@@ -552,5 +466,71 @@ int RunMarc(std::span<const char* const> argv, const Streams& io) {
   if (report.Out().Failed()) return FinishOutput(io, command, kExitIoError);
   return FinishOutput(io, command, count.done == count.read && count.empty == 0 ? kExitOk : kExitSomeFailed);
 }
+
+constexpr Option kOptions[] = {
+    {"table", 't', "NAME",
+     "cutter (the default), sanborn, or lc: the Library of Congress Cutter table, built in (no table file)"},
+    {"index", 'i', "FILE", "the table index file (else as 'shelfkey cutter' finds it)"},
+    {"heading", 0, "TAG$C", "take the heading from another field and subfield (600$a)"},
+    {"charset", 0, "NAME", "read every record as marc8 or utf-8, whatever its leader says"},
+    {"input", 0, "FORMAT", "iso2709, marcxml or json (else told from the first byte)"},
+    {"work-mark", 0, nullptr, "append the first letter of the title's first filing word (not with lc)"},
+    {"json", 0, nullptr, "one JSON object a line instead of TSV"},
+    {"write", 'o', "OUT",
+     "also write the records to OUT, each with its Cutter number added as $b of a new field; every other byte "
+     "stays as it was"},
+    {"field", 0, "TAG", "the field that gets the number: 092 by default, 090 with lc"},
+    {"replace", 0, nullptr, "replace a field of that tag that a record has (else it is kept)"},
+    {"call-number", 0, nullptr,
+     "the whole call number, written as $a class and $b the rest: with lc, LC (class from 050 $a, else 090 $a); "
+     "else Dewey (class from 082 $a, else 092 $a; the author mark and the title's work mark, grown by letters "
+     "where the author has it for another title)"},
+    {"date", 0, nullptr, "with the year of publication (264 or 260 $c, else 008/07-10)"},
+    {"shelf-list", 'l', "SRC",
+     "fit each call number into the library's shelf list (a store, a MARC or text file, or a catalogue, as for "
+     "'shelfkey fit') and into the numbers that this run gave before it; the basis column says how"},
+    {"update-shelf-list", 0, nullptr, "add the numbers written to OUT to the store SRC once OUT is complete"},
+    kCatalogueIndexOption,
+    kTimeoutOption,
+    kCaFileOption,
+};
+
+constexpr ExitStatus kStatuses[] = {kExitDataError, kExitNoInput, kExitUnavailable, kExitCantCreate, kExitIoError};
+
+}  // namespace
+
+const Command kMarcCommand = {
+    .name = "marc",
+    .usage = "[OPTION]... FILE...",
+    .summary = "the Cutter number of each record of MARC files",
+    .about =
+        "The Cutter number of each record of MARC 21 files, ISO 2709, MARCXML or\n"
+        "MARC-in-JSON (\"-\": standard input), a line per record: TSV with a header\n"
+        "line, or JSON.\n"
+        "\n"
+        "A record's heading is the first 100, 110 or 111 $a, else 130 $a, else 245 $a\n"
+        "without the nonfiling characters that its second indicator gives; never an\n"
+        "880 field, never another subfield. ISO 2709 records are found by their\n"
+        "terminator, so a damaged record costs that record alone; each is reported. In\n"
+        "MARCXML a break costs its record (reading goes on at the next record); in\n"
+        "MARC-in-JSON, what follows a break is reported as unreadable. What cannot be\n"
+        "read is passed on as it is, in pieces. MARC-8 (leader/09 blank) is decoded\n"
+        "with its escape sequences; a record whose leader says MARC-8 while its bytes\n"
+        "are UTF-8, or bytes that MARC-8 does not use, is read as UTF-8, with a\n"
+        "warning. A file in UTF-16 is refused.\n",
+    .options = kOptions,
+    .notes =
+        "Columns: file, record (1-based), offset (byte offset), control (001), tag\n"
+        "(where the heading came from), heading, key, cutter, with --call-number\n"
+        "call_number, with --shelf-list basis (table, fitted, author, edition), then\n"
+        "status (ok, unreadable, no-heading, no-latin-letter, bad-text, no-class,\n"
+        "no-room, bad-entry: the directory does not let the main entry be read,\n"
+        "not-written: the number could not go into the record) and message. At the\n"
+        "end, standard error counts the records read, done, skipped and unreadable.\n",
+    .someFailed = "some records got no number",
+    .statuses = kStatuses,
+    .actions = {},
+    .run = RunMarc,
+};
 
 }  // namespace shelfkey::cli

@@ -10,7 +10,7 @@
 
 #include "args.h"
 #include "batch.h"
-#include "commands.h"
+#include "command.h"
 #include "shelf_options.h"
 #include "shelflist/sources.h"
 #include "shelflist/sorted_entries.h"
@@ -18,47 +18,6 @@
 
 namespace shelfkey::cli {
 namespace {
-
-constexpr char kShelfHelp[] =
-    "Usage: shelfkey shelf import [--dry-run] STORE FILE...\n"
-    "       shelfkey shelf list STORE [--class CLASS]\n"
-    "       shelfkey shelf check STORE\n"
-    "The shelf list: the library's call numbers, each with the heading and title\n"
-    "of its work, in a store (an SQLite file) that 'shelfkey fit' fits new\n"
-    "numbers into.\n"
-    "\n"
-    "import  reads MARC (ISO 2709, MARCXML, MARC-in-JSON) and text files (\"-\":\n"
-    "        standard input) into STORE, made if it does not exist. From a\n"
-    "        record: every 852 $h $i, else 952 $o, 090 $a $b, 092 $a $b, 050\n"
-    "        $a $b or 082 $a $b (not a class alone), with the main entry and the\n"
-    "        title (every $i or $b joined; a record with neither heading nor\n"
-    "        title is skipped); with --scheme, only that scheme's. From text: a\n"
-    "        call number a line, or CALLNO<TAB>HEADING<TAB>TITLE (UTF-8: bytes\n"
-    "        that are no UTF-8 are replaced, NUL bytes and columns after the\n"
-    "        title left out, and that is said). What is skipped is said, with\n"
-    "        the reason; a call number of a work that the store holds (the same\n"
-    "        heading and title as they file) is kept once. The entries are put\n"
-    "        in shelf order first (in temporary files for a large import), then\n"
-    "        written: into a new store as one transaction, into one with entries\n"
-    "        a transaction every 100,000.\n"
-    "list    prints CALLNO<TAB>HEADING<TAB>TITLE in shelf order (of a class).\n"
-    "check   reports call numbers given to two works, and neighbours in a class\n"
-    "        whose headings are out of order.\n"
-    "\n"
-    "      --dry-run         (import) read the files, say what is skipped and how\n"
-    "                        many call numbers are read; write nothing\n"
-    "      --field TAG       (import) read the call numbers from this field only\n"
-    "                        (852, 952, 090, 092, 050, 082)\n"
-    "  -s, --scheme NAME     lc, dewey, or auto (the default: each call number's\n"
-    "                        own)\n"
-    "      --class CLASS     (list) only this class (QA76.73, 823.7)\n"
-    "  -h, --help            show this help\n"
-    "\n"
-    "A file that is no shelf list of this program, one of a newer format, or a\n"
-    "damaged one is reported and left as it is (status 65).\n";
-
-constexpr OptionSpec kShelfOptions[] = {
-    {"help", 'h', false}, {"field", 0, true}, {"scheme", 's', true}, {"class", 0, true}, {"dry-run", 0, false}};
 
 // Entries go to the store in batches of this many, a transaction each.
 constexpr std::size_t kBatch = 100000;
@@ -68,13 +27,21 @@ int Failed(const Streams& io, const char* command, const cutter::Status& status)
   return ExitStatusOf(status);
 }
 
-int Import(const Args& args, const shelflist::SourceOptions& options, const Streams& io) {
+// --scheme and --field, which every action reads.
+int ReadSourceOptions(const Args& args, const Streams& io, shelflist::SourceOptions& options) {
+  if (int status = ReadSchemeOption(args, io, "shelf", options.scheme); status != kExitOk) return status;
+  return ReadFieldOption(args, io, "shelf", options);
+}
+
+int Import(const Args& args, const Streams& io) {
   const char* command = "shelf import";
-  if (args.operands.size() < 3) return UsageError(io, "shelf", "import needs a store and one or more files");
-  const std::string& path = args.operands[1];
+  shelflist::SourceOptions options;
+  if (int status = ReadSourceOptions(args, io, options); status != kExitOk) return status;
+  if (args.operands.size() < 2) return UsageError(io, "shelf", "import needs a store and one or more files");
+  const std::string& path = args.operands[0];
   // Every input opened before the store is touched.
   std::vector<std::unique_ptr<shelflist::EntryReader>> readers;
-  for (std::size_t i = 2; i < args.operands.size(); ++i) {
+  for (std::size_t i = 1; i < args.operands.size(); ++i) {
     std::unique_ptr<shelflist::EntryReader> reader;
     if (cutter::Status opened = shelflist::OpenEntries(args.operands[i], io.in, options, reader); !opened.ok()) {
       return Failed(io, command, opened);
@@ -94,7 +61,7 @@ int Import(const Args& args, const shelflist::SourceOptions& options, const Stre
   shelflist::SortedEntries sorted(kBatch);
   std::vector<shelflist::ShelfEntry> entries;
   for (std::size_t i = 0; i < readers.size(); ++i) {
-    const std::string& name = args.operands[i + 2];
+    const std::string& name = args.operands[i + 1];
     std::optional<shelflist::Skipped> why;
     while (readers[i]->Next(entries, why)) {
       if (why) {
@@ -152,9 +119,11 @@ int Import(const Args& args, const shelflist::SourceOptions& options, const Stre
   return skipped == 0 ? kExitOk : kExitSomeFailed;
 }
 
-int List(const Args& args, const shelflist::SourceOptions& options, const Streams& io) {
+int List(const Args& args, const Streams& io) {
   const char* command = "shelf list";
-  if (args.operands.size() != 2) return UsageError(io, "shelf", "list needs one store");
+  shelflist::SourceOptions options;
+  if (int status = ReadSourceOptions(args, io, options); status != kExitOk) return status;
+  if (args.operands.size() != 1) return UsageError(io, "shelf", "list needs one store");
   std::optional<shelflist::KeyRange> range;
   if (auto cls = args.Value("class")) {
     const callnumber::Scheme scheme = options.scheme ? *options.scheme
@@ -165,7 +134,7 @@ int List(const Args& args, const shelflist::SourceOptions& options, const Stream
     }
   }
   std::unique_ptr<shelflist::Store> store;
-  if (cutter::Status opened = shelflist::Store::Open(args.operands[1], shelflist::Store::Mode::kRead, store);
+  if (cutter::Status opened = shelflist::Store::Open(args.operands[0], shelflist::Store::Mode::kRead, store);
       !opened.ok()) {
     return Failed(io, command, opened);
   }
@@ -182,14 +151,16 @@ int List(const Args& args, const shelflist::SourceOptions& options, const Stream
     std::fprintf(io.err, "shelfkey %s: cannot write the output: %s\n", command, std::strerror(errno));
     return kExitIoError;
   }
-  return kExitOk;
+  return FinishOutput(io, command, kExitOk);
 }
 
 int Check(const Args& args, const Streams& io) {
   const char* command = "shelf check";
-  if (args.operands.size() != 2) return UsageError(io, "shelf", "check needs one store");
+  shelflist::SourceOptions options;
+  if (int status = ReadSourceOptions(args, io, options); status != kExitOk) return status;
+  if (args.operands.size() != 1) return UsageError(io, "shelf", "check needs one store");
   std::unique_ptr<shelflist::Store> store;
-  if (cutter::Status opened = shelflist::Store::Open(args.operands[1], shelflist::Store::Mode::kRead, store);
+  if (cutter::Status opened = shelflist::Store::Open(args.operands[0], shelflist::Store::Mode::kRead, store);
       !opened.ok()) {
     return Failed(io, command, opened);
   }
@@ -225,51 +196,61 @@ int Check(const Args& args, const Streams& io) {
   }
   std::fprintf(io.err, "shelfkey %s: %s, %s\n", command, Plural(entries, "call number", "call numbers").c_str(),
                Plural(problems, "problem", "problems").c_str());
-  return problems == 0 ? kExitOk : kExitSomeFailed;
+  return FinishOutput(io, command, problems == 0 ? kExitOk : kExitSomeFailed);
 }
+
+
+constexpr Option kOptions[] = {
+    {"dry-run", 0, nullptr, "(import) read the files, say what is skipped and how many call numbers are read; write nothing"},
+    {"field", 0, "TAG", "(import) read the call numbers from this field only (852, 952, 090, 092, 050, 082)"},
+    {"scheme", 's', "NAME", "lc, dewey, or auto (the default: each call number's own)"},
+    {"class", 0, "CLASS", "(list) only this class (QA76.73, 823.7)"},
+};
+
+constexpr Action kActions[] = {
+    {"import", "[--dry-run] STORE FILE...", "add MARC or text files' call numbers", Import},
+    {"list", "STORE [--class CLASS]", "a shelf list in shelf order", List},
+    {"check", "STORE", "numbers used twice, headings out of order", Check},
+};
+
+constexpr ExitStatus kStatuses[] = {kExitDataError, kExitNoInput, kExitCantCreate, kExitIoError};
 
 }  // namespace
 
-int ReadFieldOption(const Args& args, const Streams& io, const char* command, shelflist::SourceOptions& options) {
-  if (auto field = args.Value("field")) {
-    if (*field != "050" && *field != "090" && *field != "082" && *field != "092" && *field != "852" &&
-        *field != "952") {
-      return UsageError(io, command, "--field takes 852, 952, 090, 092, 050 or 082");
-    }
-    options.field = *field;
-  }
-  return kExitOk;
-}
-
-int ReadSchemeOption(const Args& args, const Streams& io, const char* command,
-                     std::optional<callnumber::Scheme>& scheme) {
-  const std::string name = Lower(args.Value("scheme").value_or("auto"));
-  if (name == "lc") {
-    scheme = callnumber::Scheme::kLc;
-  } else if (name == "dewey") {
-    scheme = callnumber::Scheme::kDewey;
-  } else if (name != "auto") {
-    return UsageError(io, command, "unknown scheme '" + name + "'; use lc, dewey or auto");
-  }
-  return kExitOk;
-}
-
-int RunShelf(std::span<const char* const> argv, const Streams& io) {
-  Args args;
-  if (auto error = ParseArgs(argv, kShelfOptions, args)) return UsageError(io, "shelf", *error);
-  if (args.Has("help")) {
-    std::fputs(kShelfHelp, io.out);
-    return FinishOutput(io, "shelf", kExitOk);
-  }
-  shelflist::SourceOptions options;
-  if (int status = ReadSchemeOption(args, io, "shelf", options.scheme); status != kExitOk) return status;
-  if (int status = ReadFieldOption(args, io, "shelf", options); status != kExitOk) return status;
-  if (args.operands.empty()) return UsageError(io, "shelf", "missing 'import', 'list' or 'check'");
-  const std::string& action = args.operands[0];
-  if (action == "import") return Import(args, options, io);
-  if (action == "list") return FinishOutput(io, "shelf list", List(args, options, io));
-  if (action == "check") return FinishOutput(io, "shelf check", Check(args, io));
-  return UsageError(io, "shelf", "unknown action '" + action + "'; use import, list or check");
-}
+const Command kShelfCommand = {
+    .name = "shelf",
+    .usage = "",
+    .summary = "",
+    .about =
+        "The shelf list: the library's call numbers, each with the heading and title\n"
+        "of its work, in a store (an SQLite file) that 'shelfkey fit' fits new\n"
+        "numbers into.\n"
+        "\n"
+        "import  reads MARC (ISO 2709, MARCXML, MARC-in-JSON) and text files (\"-\":\n"
+        "        standard input) into STORE, made if it does not exist. From a\n"
+        "        record: every 852 $h $i, else 952 $o, 090 $a $b, 092 $a $b, 050\n"
+        "        $a $b or 082 $a $b (not a class alone), with the main entry and the\n"
+        "        title (every $i or $b joined; a record with neither heading nor\n"
+        "        title is skipped); with --scheme, only that scheme's. From text: a\n"
+        "        call number a line, or CALLNO<TAB>HEADING<TAB>TITLE (UTF-8: bytes\n"
+        "        that are no UTF-8 are replaced, NUL bytes and columns after the\n"
+        "        title left out, and that is said). What is skipped is said, with\n"
+        "        the reason; a call number of a work that the store holds (the same\n"
+        "        heading and title as they file) is kept once. The entries are put\n"
+        "        in shelf order first (in temporary files for a large import), then\n"
+        "        written: into a new store as one transaction, into one with entries\n"
+        "        a transaction every 100,000.\n"
+        "list    prints CALLNO<TAB>HEADING<TAB>TITLE in shelf order (of a class).\n"
+        "check   reports call numbers given to two works, and neighbours in a class\n"
+        "        whose headings are out of order.\n",
+    .options = kOptions,
+    .notes =
+        "A file that is no shelf list of this program, one of a newer format, or a\n"
+        "damaged one is reported and left as it is (status 65).\n",
+    .someFailed = "import skipped some records or lines; check found problems",
+    .statuses = kStatuses,
+    .actions = kActions,
+    .run = nullptr,
+};
 
 }  // namespace shelfkey::cli

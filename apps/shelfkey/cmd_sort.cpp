@@ -13,44 +13,11 @@
 #include "batch.h"
 #include "callnumber/call_number.h"
 #include "callnumber/prefix.h"
-#include "commands.h"
+#include "command.h"
 #include "shelf_options.h"
 
 namespace shelfkey::cli {
 namespace {
-
-constexpr char kSortHelp[] =
-    "Usage: shelfkey sort [OPTION]... [-f FILE]...\n"
-    "Print lines of call numbers in shelf order: LC (QA76.73.J38 S55 2010) or\n"
-    "Dewey (813.54 S355b 1990), one a line, from the files of --file or from\n"
-    "standard input. Class by class, each element by its own rule: class\n"
-    "numbers and Cutters as decimals, a date before the same date with a letter,\n"
-    "volumes by their numbers; spacing, case and full stops do not matter. Lines\n"
-    "with equal call numbers keep their order.\n"
-    "\n"
-    "  -s, --scheme NAME   lc, dewey, or auto (the default): each line's own, told\n"
-    "                      from its first character (Dewey numbers come first)\n"
-    "  -f, --file FILE     read FILE (\"-\": standard input); may be given more\n"
-    "                      than once\n"
-    "      --key           print each line's shelf-order key, a tab, and the line:\n"
-    "                      keys compare byte by byte (sort, SQL) as the call\n"
-    "                      numbers stand on the shelf, and as this command\n"
-    "                      orders the lines\n"
-    "      --prefix LIST   more of the library's prefixes, separated by commas\n"
-    "                      (REF, J, FIC and Oversize are known)\n"
-    "  -h, --help          show this help\n"
-    "\n"
-    "A prefix of the library's (REF 813.54 S355, J PZ7.S5) makes a grouping of\n"
-    "its own: the call numbers without one first, then each prefix's, by the\n"
-    "prefix's letters, each in shelf order. A J before a number of one or two\n"
-    "digits is LC's class J (J 82 is J82).\n"
-    "\n"
-    "A line that is no call number of the scheme goes to the end, in its input\n"
-    "order, and is reported on standard error with its line number; the exit\n"
-    "status is then 1.\n";
-
-constexpr OptionSpec kSortOptions[] = {
-    {"help", 'h', false}, {"scheme", 's', true}, {"file", 'f', true}, {"key", 0, false}, {"prefix", 0, true}};
 
 // Keys of lines that are no call number begin with this byte, after every
 // call number's key and every prefix's group.
@@ -74,16 +41,8 @@ std::uint64_t Head(std::string_view key) {
   return head;
 }
 
-}  // namespace
-
-int RunSort(std::span<const char* const> argv, const Streams& io) {
+int RunSort(const Args& args, const Streams& io) {
   const char* command = "sort";
-  Args args;
-  if (auto error = ParseArgs(argv, kSortOptions, args)) return UsageError(io, command, *error);
-  if (args.Has("help")) {
-    std::fputs(kSortHelp, io.out);
-    return FinishOutput(io, command, kExitOk);
-  }
   std::optional<callnumber::Scheme> scheme;
   if (int status = ReadSchemeOption(args, io, command, scheme); status != kExitOk) return status;
   if (!args.operands.empty()) return UsageError(io, command, "give the files with --file");
@@ -178,5 +137,45 @@ int RunSort(std::span<const char* const> argv, const Streams& io) {
   }
   return rejected.empty() ? kExitOk : kExitSomeFailed;
 }
+
+constexpr Option kOptions[] = {
+    {"scheme", 's', "NAME",
+     "lc, dewey, or auto (the default): each line's own, told from its first character (Dewey numbers come first)"},
+    {"file", 'f', "FILE", "read FILE (\"-\": standard input); may be given more than once"},
+    {"key", 0, nullptr,
+     "print each line's shelf-order key, a tab, and the line: keys compare byte by byte (sort, SQL) as the call "
+     "numbers stand on the shelf, and as this command orders the lines"},
+    {"prefix", 0, "LIST", "more of the library's prefixes, separated by commas (REF, J, FIC and Oversize are known)"},
+};
+
+constexpr ExitStatus kStatuses[] = {kExitNoInput, kExitIoError};
+
+}  // namespace
+
+const Command kSortCommand = {
+    .name = "sort",
+    .usage = "[OPTION]... [-f FILE]...",
+    .summary = "call numbers in shelf order, LC or Dewey",
+    .about =
+        "Print lines of call numbers in shelf order: LC (QA76.73.J38 S55 2010) or\n"
+        "Dewey (813.54 S355b 1990), one a line, from the files of --file or from\n"
+        "standard input. Class by class, each element by its own rule: class\n"
+        "numbers and Cutters as decimals, a date before the same date with a letter,\n"
+        "volumes by their numbers; spacing, case and full stops do not matter. Lines\n"
+        "with equal call numbers keep their order.\n",
+    .options = kOptions,
+    .notes =
+        "A prefix of the library's (REF 813.54 S355, J PZ7.S5) makes a grouping of\n"
+        "its own: the call numbers without one first, then each prefix's, by the\n"
+        "prefix's letters, each in shelf order. A J before a number of one or two\n"
+        "digits is LC's class J (J 82 is J82).\n"
+        "\n"
+        "A line that is no call number of the scheme goes to the end, in its input\n"
+        "order, and is reported on standard error with its line number.\n",
+    .someFailed = "some lines are no call numbers",
+    .statuses = kStatuses,
+    .actions = {},
+    .run = RunSort,
+};
 
 }  // namespace shelfkey::cli

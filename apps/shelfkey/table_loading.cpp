@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "args.h"
-#include "commands.h"
+#include "base/files.h"
 #include "base/paths.h"
+#include "command.h"
 
 namespace shelfkey::cli {
 
@@ -59,6 +60,20 @@ int LoadTable(const std::optional<std::string>& indexPath, Scheme scheme, const 
   if (!out) {
     // Only a file whose entries do not ascend can pass the checks and fail here.
     std::fprintf(io.err, "shelfkey %s: '%s' is damaged: its entries cannot be searched\n", command, path.c_str());
+    return kExitDataError;
+  }
+  return kExitOk;
+}
+
+int LoadIndexFile(const std::string& path, const Streams& io, const char* command,
+                  std::vector<unsigned char>& bytes, index::Contents* contents) {
+  if (cutter::Status read = cutter::files::ReadWholeInput(path, io.in, bytes, kMaxTableBytes); !read.ok()) {
+    std::fprintf(io.err, "shelfkey %s: table index file: %s\n", command, read.message().c_str());
+    return ExitStatusOf(read);
+  }
+  if (cutter::Status problem = index::ReadIndex(bytes, contents); !problem.ok()) {
+    std::fprintf(io.err, "shelfkey %s: '%s' is damaged: at byte offset %llu: %s\n", command,
+                 path.c_str(), static_cast<unsigned long long>(*problem.where()), problem.message().c_str());
     return kExitDataError;
   }
   return kExitOk;

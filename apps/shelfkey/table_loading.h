@@ -4,17 +4,24 @@
 // before any output. The LC table needs no file.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "args.h"
 #include "catalog/heading_computer.h"
 #include "cli.h"
 #include "shelfkey/decoded_table.h"
+#include "shelfkey/index_file.h"
 
 namespace shelfkey::cli {
 
 using catalog::Scheme;
+
+// A table's text or index file is read whole; the largest tables are a few
+// megabytes, so a longer input (/dev/zero, a wrong file) is none.
+constexpr std::size_t kMaxTableBytes = std::size_t{64} << 20;
 
 // The scheme and index file of --table and --index. Returns kExitOk, or the
 // usage error's status once it is printed (an unknown table; an index file
@@ -27,5 +34,10 @@ int ReadScheme(const Args& args, const Streams& io, const char* command, Scheme&
 // out empty.
 int LoadTable(const std::optional<std::string>& indexPath, Scheme scheme, const Streams& io, const char* command,
               std::optional<DecodedTable>& out);
+
+// Reads a table index file and checks it. Returns kExitOk, or prints why not
+// and returns kExitNoInput, kExitIoError or kExitDataError.
+int LoadIndexFile(const std::string& path, const Streams& io, const char* command,
+                  std::vector<unsigned char>& bytes, index::Contents* contents = nullptr);
 
 }  // namespace shelfkey::cli

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/exit_status.h"
 #include "base/wide.h"
 #include "guide_rtf.h"
 
@@ -135,7 +136,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   if (argv == nullptr || argc < 2) {
     MessageBoxW(nullptr, L"Usage: CutterHelp HELPFILE [--context NUMBER]", L"Cutter Help", MB_OK | MB_ICONEXCLAMATION);
-    return 64;
+    return cutter::kExitUsage;
   }
   const std::wstring path = argv[1];
   unsigned context = 0;
@@ -143,11 +144,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     if (std::wcscmp(argv[i], L"--context") == 0) context = static_cast<unsigned>(std::wcstoul(argv[i + 1], nullptr, 0));
   }
   LocalFree(argv);
-  if (ForwardToOpenViewer(path, context)) return 0;
+  if (ForwardToOpenViewer(path, context)) return cutter::kExitOk;
 
   if (LoadLibraryW(L"Msftedit.dll") == nullptr) {
     MessageBoxW(nullptr, L"The rich edit control (Msftedit.dll) is missing.", L"Cutter Help", MB_OK | MB_ICONEXCLAMATION);
-    return 69;
+    return cutter::kExitUnavailable;
   }
   WNDCLASSEXW cls{};
   cls.cbSize = sizeof cls;
@@ -162,10 +163,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   RegisterClassExW(&cls);
   g_viewer.window = CreateWindowExW(0, kClassName, L"Cutter Help", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                                     640, 560, nullptr, nullptr, instance, nullptr);
-  if (g_viewer.window == nullptr) return 70;
+  if (g_viewer.window == nullptr) return cutter::kExitSoftware;
   if (!Show(path, context)) {
     DestroyWindow(g_viewer.window);
-    return 66;
+    return cutter::kExitNoInput;
   }
   ShowWindow(g_viewer.window, show);
   UpdateWindow(g_viewer.window);
@@ -180,5 +181,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     DispatchMessageW(&msg);
   }
   DestroyAcceleratorTable(table);
-  return 0;
+  return cutter::kExitOk;
 }

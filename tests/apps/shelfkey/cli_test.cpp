@@ -337,16 +337,26 @@ TEST(ShelfkeyTool, UsageErrorsAndHelp) {
     EXPECT_NE(r.out.find("Usage: shelfkey"), std::string::npos) << r.out;
   }
   EXPECT_EQ(RunCli({"--version"}).out, "shelfkey 1.10.6\n");
-  // The usage names every command, each of which has help of its own, and
-  // fits a terminal of 80 columns.
+  // The usage names every command and every exit status; each command has
+  // help of its own with the statuses it gives; all fit 80 columns.
   const std::string top = RunCli({"--help"}).out;
-  for (const char* command : {"cutter", "key", "marc", "sort", "shelf", "fit", "index"}) {
+  for (const cutter::ExitStatusMeaning& m : cutter::kExitStatusMeanings) {
+    EXPECT_NE(top.find("\n  " + std::to_string(static_cast<int>(m.status)) + " "), std::string::npos) << m.meaning;
+  }
+  std::vector<std::string> helps = {top};
+  for (const char* command : {"cutter", "key", "marc", "sort", "shelf", "fit", "labels", "index"}) {
     EXPECT_NE(top.find(std::string("\n  ") + command + " "), std::string::npos) << command;
     const std::string own = RunCli({command, "--help"}).out;
     EXPECT_EQ(own.rfind(std::string("Usage: shelfkey ") + command, 0), 0u) << own;
+    EXPECT_NE(own.find("\nExit status:\n  0   success\n"), std::string::npos) << own;
+    helps.push_back(own);
   }
-  std::istringstream lines(top);
-  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+  // An action's --help is its command's.
+  EXPECT_EQ(RunCli({"shelf", "import", "--help"}).out, RunCli({"shelf", "--help"}).out);
+  for (const std::string& help : helps) {
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+  }
 }
 
 TEST(ShelfkeyTool, WriteErrorsAreReported) {

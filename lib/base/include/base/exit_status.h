@@ -21,6 +21,24 @@ enum ExitStatus : int {
   kExitIoError = 74,    // reading or writing failed, such as a full disk
 };
 
+// What each status means, in the order of the numbers: the help texts and
+// the manual page are made from this table, so that they name every status.
+struct ExitStatusMeaning {
+  ExitStatus status;
+  const char* meaning;  // a phrase without a capital or a full stop
+};
+inline constexpr ExitStatusMeaning kExitStatusMeanings[] = {
+    {kExitOk, "success"},
+    {kExitSomeFailed, "the run finished, but some inputs had problems"},
+    {kExitUsage, "wrong command line"},
+    {kExitDataError, "damaged data: a table index file, a shelf-list store, a table's text"},
+    {kExitNoInput, "an input file, a shelf list or a table index file cannot be opened"},
+    {kExitUnavailable, "a catalogue cannot be reached, refuses, or does not answer in time"},
+    {kExitSoftware, "an internal error, reported rather than hidden"},
+    {kExitCantCreate, "an output file cannot be created"},
+    {kExitIoError, "reading or writing failed, such as on a full disk"},
+};
+
 inline int ExitStatusOf(const Status& status) {
   // By Status::Code, in its order.
   constexpr int kByCode[] = {kExitOk,      kExitUsage,      kExitNoInput,   kExitDataError,
