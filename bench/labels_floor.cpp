@@ -34,5 +34,5 @@ int main(int argc, char** argv) {
   }
   std::string pdf;
   if (!writer.Finish(pdf).ok()) return 74;
-  return cutter::files::ReplaceFile(argv[2], pdf).ok() ? 0 : 73;
+  return shelfkey::files::ReplaceFile(argv[2], pdf).ok() ? 0 : 73;
 }

@@ -66,7 +66,7 @@ class Shelf : public sl::ShelfList {
   std::size_t IndexOf(const sl::ShelfEntry* e) const { return static_cast<std::size_t>(e - entries_.data()); }
   const std::vector<sl::ShelfEntry>& Entries() const { return entries_; }
 
-  cutter::Status Before(std::string_view key, const sl::KeyRange& range,
+  shelfkey::Status Before(std::string_view key, const sl::KeyRange& range,
                                   std::optional<sl::ShelfEntry>& out) override {
     std::size_t at = Lower(key);
     out.reset();
@@ -76,24 +76,24 @@ class Shelf : public sl::ShelfList {
       if (range.Holds(entries_[at].sortKey)) out = entries_[at];
       break;
     }
-    return cutter::Status::Ok();
+    return shelfkey::Status::Ok();
   }
-  cutter::Status AtOrAfter(std::string_view key, const sl::KeyRange& range,
+  shelfkey::Status AtOrAfter(std::string_view key, const sl::KeyRange& range,
                                      std::optional<sl::ShelfEntry>& out) override {
     std::size_t at = Lower(key);
     out.reset();
     if (at == hidden_) ++at;
     if (at < entries_.size() && range.Holds(entries_[at].sortKey)) out = entries_[at];
-    return cutter::Status::Ok();
+    return shelfkey::Status::Ok();
   }
-  cutter::Status ForHeading(std::string_view headingKey, const sl::KeyRange& range,
+  shelfkey::Status ForHeading(std::string_view headingKey, const sl::KeyRange& range,
                                       const Visit& each) override {
     auto found = byHeading_.find(std::string(headingKey));
-    if (found == byHeading_.end()) return cutter::Status::Ok();
+    if (found == byHeading_.end()) return shelfkey::Status::Ok();
     for (std::size_t i : found->second) {
       if (i != hidden_ && range.Holds(entries_[i].sortKey)) each(entries_[i]);
     }
-    return cutter::Status::Ok();
+    return shelfkey::Status::Ok();
   }
 
  private:
@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
   sl::SourceOptions options;
   options.scheme = cn::Scheme::kLc;
   for (int f = 1; f < argc; ++f) {
-    cutter::files::InputFile file;
+    shelfkey::files::InputFile file;
     if (auto s = file.Open(argv[f], stdin); !s.ok()) {
       std::fprintf(stderr, "reshelve: %s\n", s.message().c_str());
       return 66;

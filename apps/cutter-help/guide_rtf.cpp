@@ -212,7 +212,7 @@ Guide GuideToRtf(std::string_view utf8) {
     std::size_t next = utf8.find('<', i);
     if (next == std::string_view::npos) next = utf8.size();
     std::u32string text;
-    const std::u32string decoded = text::DecodeUtf8(utf8.substr(i, next - i));
+    const std::u32string decoded = shelfkey::text::DecodeUtf8(utf8.substr(i, next - i));
     for (std::u32string_view run = decoded; !run.empty();) {
       const std::size_t amp = run.find(U'&');
       text += run.substr(0, amp);
@@ -221,7 +221,7 @@ Guide GuideToRtf(std::string_view utf8) {
       const std::size_t semi = run.find(U';');
       std::u32string referenced;
       if (semi != std::u32string_view::npos && semi < 12) {
-        referenced = Reference(text::EncodeUtf8(run.substr(1, semi - 1)));
+        referenced = Reference(shelfkey::text::EncodeUtf8(run.substr(1, semi - 1)));
       }
       if (referenced.empty()) {
         text += U'&';
@@ -239,7 +239,7 @@ Guide GuideToRtf(std::string_view utf8) {
     }
   }
   w.Control("\\par}");
-  guide.title = text::EncodeUtf8(title);
+  guide.title = shelfkey::text::EncodeUtf8(title);
   guide.rtf = w.Take();
   return guide;
 }

@@ -241,7 +241,7 @@ void CCutterDlg::ComputeCutter(int tableType, std::string heading, std::string& 
 
   // The heading as the engine reads it; a longer one is cut to what fits.
   char headingBuffer[kEngineBufferSize] = {};
-  CopyIntoBuffer(headingBuffer, text::ToEngineBytes(heading).bytes);
+  CopyIntoBuffer(headingBuffer, shelfkey::text::ToEngineBytes(heading).bytes);
   char output[kEngineBufferSize] = {};
   char indexFile[kEngineBufferSize] = {};
 
@@ -250,7 +250,7 @@ void CCutterDlg::ComputeCutter(int tableType, std::string heading, std::string& 
     // cut where a character ends when it is too long.
     if (m_pfnShelfkeyCutter == nullptr) return;
     char utf8[kEngineBufferSize] = {};
-    CopyIntoBuffer(utf8, heading.substr(0, text::Utf8Prefix(heading, kEngineBufferSize - 1)));
+    CopyIntoBuffer(utf8, heading.substr(0, shelfkey::text::Utf8Prefix(heading, kEngineBufferSize - 1)));
     const int n = m_pfnShelfkeyCutter(SHELFKEY_SCHEME_LC, nullptr, utf8, output, sizeof output);
     result.assign(output, n > 0 ? static_cast<std::size_t>(n) : 0);  // nothing to file under: empty
     return;

@@ -20,7 +20,7 @@ void MoveForRemoval(int& pos, std::size_t at, std::size_t count) {
 }  // namespace
 
 CleanedHeading CleanHeadingText(const std::string& utf8, int selStart, int selEnd) {
-  const std::u32string original = text::DecodeUtf8(utf8);
+  const std::u32string original = shelfkey::text::DecodeUtf8(utf8);
   std::u32string chars;
   chars.reserve(original.size());
   for (std::size_t i = 0; i < original.size(); ++i) {
@@ -58,7 +58,7 @@ CleanedHeading CleanHeadingText(const std::string& utf8, int selStart, int selEn
     selEnd = newEnd >= 0 ? newEnd : static_cast<int>(out.size());
     chars = std::move(out);
   }
-  std::string cleaned = text::EncodeUtf8(chars);
+  std::string cleaned = shelfkey::text::EncodeUtf8(chars);
   const bool changed = cleaned != utf8;
   return {std::move(cleaned), changed, selStart, selEnd};
 }

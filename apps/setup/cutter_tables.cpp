@@ -30,11 +30,11 @@ int Run(const std::vector<fs::path>& args) {
   const std::size_t n = args.size();
   const fs::path command = n > 1 ? args[1] : fs::path();
   if (n >= 3 && command == "check") {
-    int status = kOk;
+    int status = shelfkey::kExitOk;
     for (std::size_t i = 2; i < n; ++i) {
       if (auto problem = TableProblem(args[i])) {
         std::printf("%s\n", problem->c_str());
-        status = kDamaged;
+        status = shelfkey::kExitDataError;
       } else {
         std::printf("'%s' is well formed\n", reinterpret_cast<const char*>(args[i].u8string().c_str()));
       }
@@ -47,20 +47,20 @@ int Run(const std::vector<fs::path>& args) {
   }
   if (n == 3 && command == "check-source") {
     const int status = CheckSource(args[2], said);
-    if (status == kOk) said.push_back("the tables in " + std::string(reinterpret_cast<const char*>(args[2].u8string().c_str())) + " are well formed");
+    if (status == shelfkey::kExitOk) said.push_back("the tables in " + std::string(reinterpret_cast<const char*>(args[2].u8string().c_str())) + " are well formed");
     return Say(said, status);
   }
   if (n == 3 && command == "remove-samples") return Say(said, RemoveSampleTables(args[2], said));
   if (n == 2 && command == "tables-folder") {
-    const std::string folder = cutter::paths::InstalledTablesFolder();
-    if (folder.empty()) return kCantCreate;
+    const std::string folder = shelfkey::paths::InstalledTablesFolder();
+    if (folder.empty()) return shelfkey::kExitCantCreate;
     std::fputs(folder.c_str(), stdout);
-    return kOk;
+    return shelfkey::kExitOk;
   }
   std::fputs("usage: CutterTables check FILE... | check-source SOURCE-FOLDER | install TABLES-FOLDER [SOURCE-FOLDER] | "
              "remove-samples TABLES-FOLDER | tables-folder\n",
              stderr);
-  return cutter::kExitUsage;
+  return shelfkey::kExitUsage;
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ std::string Shown(const fs::path& path) {
 std::optional<std::string> TableProblem(const fs::path& file) {
   const auto bytes = ReadFile(file);
   if (!bytes) return Shown(file) + " cannot be read";
-  if (cutter::Status problem = shelfkey::index::ReadIndex(*bytes); !problem.ok()) {
+  if (shelfkey::Status problem = shelfkey::index::ReadIndex(*bytes); !problem.ok()) {
     return Shown(file) + " is damaged: at byte offset " + std::to_string(*problem.where()) + ": " + problem.message();
   }
   return std::nullopt;
@@ -84,15 +84,15 @@ int CheckSource(const fs::path& source, std::vector<std::string>& said) {
   const std::vector<fs::path> found = TablesIn(source);
   if (found.empty()) {
     said.push_back(Shown(source) + " holds neither CUT4FIG.IDX nor CS4FIG.IDX: no table was copied");
-    return kNoInput;
+    return shelfkey::kExitNoInput;
   }
   for (const fs::path& file : found) {
     if (auto problem = TableProblem(file)) {
       said.push_back(*problem + ". No table was copied: give a folder with undamaged tables");
-      return kDamaged;
+      return shelfkey::kExitDataError;
     }
   }
-  return kOk;
+  return shelfkey::kExitOk;
 }
 
 int InstallTables(const fs::path& source, const fs::path& tables, std::vector<std::string>& said) {
@@ -100,13 +100,13 @@ int InstallTables(const fs::path& source, const fs::path& tables, std::vector<st
   std::vector<fs::path> found;
   if (!source.empty()) {
     // Every table is checked before any is copied.
-    if (int status = CheckSource(source, said); status != kOk) return status;
+    if (int status = CheckSource(source, said); status != shelfkey::kExitOk) return status;
     found = TablesIn(source);
   }
   fs::create_directories(tables, ec);
   if (!fs::is_directory(tables, ec)) {
     said.push_back("cannot make the tables folder " + Shown(tables));
-    return kCantCreate;
+    return shelfkey::kExitCantCreate;
   }
   for (const fs::path& file : found) {
     const fs::path target = tables / file.filename();
@@ -122,7 +122,7 @@ int InstallTables(const fs::path& source, const fs::path& tables, std::vector<st
     const auto bytes = ReadFile(file);
     if (!bytes || !WriteFile(target, *bytes)) {
       said.push_back("cannot copy " + Shown(file) + " to " + Shown(target));
-      return kCantCreate;
+      return shelfkey::kExitCantCreate;
     }
     said.push_back(file.filename().string() + ": copied from " + Shown(source));
   }
@@ -131,12 +131,12 @@ int InstallTables(const fs::path& source, const fs::path& tables, std::vector<st
     if (fs::exists(target, ec)) continue;
     if (!WriteFile(target, SampleTable(name))) {
       said.push_back("cannot write the sample table " + Shown(target));
-      return kCantCreate;
+      return shelfkey::kExitCantCreate;
     }
     said.push_back(std::string(name) + ": the invented sample table, for trying the program; replace it with " +
                    "your library's licensed table");
   }
-  return kOk;
+  return shelfkey::kExitOk;
 }
 
 int RemoveSampleTables(const fs::path& tables, std::vector<std::string>& said) {
@@ -152,7 +152,7 @@ int RemoveSampleTables(const fs::path& tables, std::vector<std::string>& said) {
     }
   }
   fs::remove(tables, ec);  // only when nothing else is left in it
-  return kOk;
+  return shelfkey::kExitOk;
 }
 
 }  // namespace cutter::setup

@@ -19,11 +19,6 @@ namespace cutter::setup {
 // The two table files that the program opens.
 inline constexpr const char* kTableNames[] = {SHELFKEY_CUT4FIG_FILE, SHELFKEY_CS4FIG_FILE};
 
-// Exit statuses, as every program of the project has them.
-inline constexpr int kOk = kExitOk;
-inline constexpr int kDamaged = kExitDataError;
-inline constexpr int kNoInput = kExitNoInput;
-inline constexpr int kCantCreate = kExitCantCreate;
 
 // Why the file is not a usable table index file, or nothing when it is.
 std::optional<std::string> TableProblem(const std::filesystem::path& file);
@@ -33,7 +28,8 @@ std::vector<unsigned char> SampleTable(std::string_view name);
 bool IsSampleTable(const std::filesystem::path& file);
 
 // Checks the tables that a library's folder holds, as InstallTables does
-// before it copies anything: kOk, kNoInput when it holds neither, kDamaged.
+// before it copies anything: kExitOk, kExitNoInput when it holds neither,
+// kExitDataError.
 int CheckSource(const std::filesystem::path& source, std::vector<std::string>& said);
 
 // Fills the tables folder (made if needed): the tables of source (if given)

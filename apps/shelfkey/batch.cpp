@@ -16,7 +16,7 @@ constexpr std::size_t kBlock = 1 << 20;
 // Length of the UTF-8 sequence at p (at most n bytes), or 0 when malformed.
 std::size_t Utf8Length(const unsigned char* p, std::size_t n) {
   char32_t code;
-  return cutter::text::NextCodePoint(std::string_view(reinterpret_cast<const char*>(p), n), code);
+  return shelfkey::text::NextCodePoint(std::string_view(reinterpret_cast<const char*>(p), n), code);
 }
 
 std::string WithSeparators(std::uint64_t n) {

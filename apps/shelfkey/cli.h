@@ -7,19 +7,6 @@
 
 namespace shelfkey::cli {
 
-// Exit statuses: the project's own, after the BSD sysexits convention.
-using cutter::ExitStatus;
-using cutter::ExitStatusOf;
-using cutter::kExitCantCreate;
-using cutter::kExitDataError;
-using cutter::kExitIoError;
-using cutter::kExitNoInput;
-using cutter::kExitOk;
-using cutter::kExitSomeFailed;
-using cutter::kExitSoftware;
-using cutter::kExitUnavailable;
-using cutter::kExitUsage;
-
 struct Streams {
   std::FILE* in;
   std::FILE* out;

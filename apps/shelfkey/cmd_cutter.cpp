@@ -71,7 +71,7 @@ int ReadHeadingOptions(const Args& args, const Streams& io, bool cutter, Setting
 
 // The files of headings, all opened before any output.
 struct HeadingInputs {
-  std::vector<cutter::files::InputFile> files;
+  std::vector<shelfkey::files::InputFile> files;
   std::vector<std::string> names;  // "" for standard input
   std::uint64_t totalBytes = 0;    // 0 when some input's size is unknown
 };
@@ -79,8 +79,8 @@ struct HeadingInputs {
 int OpenHeadingInputs(const Settings& s, const Streams& io, const char* command, HeadingInputs& in) {
   bool sizesKnown = true;
   for (const std::string& name : s.files) {
-    cutter::files::InputFile& input = in.files.emplace_back();
-    if (cutter::Status opened = input.Open(name, io.in); !opened.ok()) {
+    shelfkey::files::InputFile& input = in.files.emplace_back();
+    if (shelfkey::Status opened = input.Open(name, io.in); !opened.ok()) {
       std::fprintf(io.err, "shelfkey %s: %s\n", command, opened.message().c_str());
       return ExitStatusOf(opened);
     }

@@ -63,7 +63,7 @@ int RunFit(const Args& args, const Streams& io) {
   {
     shelflist::KeyRange range;
     std::string classPart;
-    if (cutter::Status read = shelflist::ClassRange(*classText, scheme, range, classPart); !read.ok()) {
+    if (shelfkey::Status read = shelflist::ClassRange(*classText, scheme, range, classPart); !read.ok()) {
       const bool lc = scheme == callnumber::Scheme::kLc;
       const bool otherScheme = callnumber::DetectScheme(*classText) != scheme;
       return UsageError(io, command,
@@ -85,7 +85,7 @@ int RunFit(const Args& args, const Streams& io) {
   shelflist::SourceOptions options;
   options.scheme = scheme;
   std::unique_ptr<shelflist::ShelfList> shelf;
-  if (cutter::Status opened = shelflist::OpenShelfList(*source, io.in, options, catalogue, shelf); !opened.ok()) {
+  if (shelfkey::Status opened = shelflist::OpenShelfList(*source, io.in, options, catalogue, shelf); !opened.ok()) {
     std::fprintf(io.err, "shelfkey %s: %s\n", command, opened.message().c_str());
     return ExitStatusOf(opened);
   }
@@ -109,11 +109,11 @@ int RunFit(const Args& args, const Streams& io) {
     request.corporate = args.Has("corporate");
     request.tableCutter.assign(computed.cutter, computed.cutterLength);
     shelflist::FitResult result;
-    cutter::Status fitted = !computed.fileable
-                                ? cutter::Status::InvalidArgument("the heading has no letter or digit to file under")
+    shelfkey::Status fitted = !computed.fileable
+                                ? shelfkey::Status::InvalidArgument("the heading has no letter or digit to file under")
                                 : shelflist::Fit(both, request, result);
     if (!fitted.ok()) {
-      if (fitted.code() != cutter::Status::Code::kInvalidArgument) {
+      if (fitted.code() != shelfkey::Status::Code::kInvalidArgument) {
         std::fprintf(io.err, "shelfkey %s: %s\n", command, fitted.message().c_str());
         out.Flush();
         return ExitStatusOf(fitted);

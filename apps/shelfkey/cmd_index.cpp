@@ -19,20 +19,20 @@ int Build(const Args& args, const Streams& io) {
   if (!output) return UsageError(io, "index build", "missing '-o FILE'");
   const std::string& source = args.operands[0];
   // A build never overwrites its own input, however the two are named.
-  if (cutter::files::IsSameFile(source, io.in, *output)) {
+  if (shelfkey::files::IsSameFile(source, io.in, *output)) {
     std::fprintf(io.err, "shelfkey index build: '%s' is the table text being read; give another output file\n",
                  output->c_str());
     return kExitCantCreate;
   }
 
   std::vector<unsigned char> raw;
-  if (cutter::Status read = cutter::files::ReadWholeInput(source, io.in, raw, kMaxTableBytes); !read.ok()) {
+  if (shelfkey::Status read = shelfkey::files::ReadWholeInput(source, io.in, raw, kMaxTableBytes); !read.ok()) {
     std::fprintf(io.err, "shelfkey index build: %s\n", read.message().c_str());
     return ExitStatusOf(read);
   }
   const std::string_view text(reinterpret_cast<const char*>(raw.data()), raw.size());
   index::TableText table;
-  if (cutter::Status problem = index::ParseTableText(text, table); !problem.ok()) {
+  if (shelfkey::Status problem = index::ParseTableText(text, table); !problem.ok()) {
     if (!problem.where()) {  // the file as a whole
       std::fprintf(io.err, "shelfkey index build: %s: %s\n", source.c_str(), problem.message().c_str());
     } else {
@@ -42,14 +42,14 @@ int Build(const Args& args, const Streams& io) {
     return kExitDataError;
   }
   std::vector<unsigned char> bytes;
-  if (cutter::Status problem = index::WriteIndex(table.contents, bytes); !problem.ok()) {
+  if (shelfkey::Status problem = index::WriteIndex(table.contents, bytes); !problem.ok()) {
     const std::uint64_t entry = problem.where().value_or(0);
     const std::size_t line = entry < table.lineOfEntry.size() ? table.lineOfEntry[static_cast<std::size_t>(entry)] : 0;
     std::fprintf(io.err, "shelfkey index build: %s:%zu: %s\n", source.c_str(), line, problem.message().c_str());
     return kExitDataError;
   }
   const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (cutter::Status failure = cutter::files::ReplaceFile(*output, content); !failure.ok()) {
+  if (shelfkey::Status failure = shelfkey::files::ReplaceFile(*output, content); !failure.ok()) {
     std::fprintf(io.err, "shelfkey index build: %s\n", failure.message().c_str());
     return kExitCantCreate;
   }

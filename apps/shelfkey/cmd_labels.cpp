@@ -60,7 +60,7 @@ int ReadTextFiles(const std::vector<std::string>& files, const Streams& io,
                   std::vector<labels::LabelRequest>& out) {
   for (const std::string& file : files) {
     std::string text;
-    if (cutter::Status read = cutter::files::AppendWholeInput(file, io.in, text); !read.ok()) {
+    if (shelfkey::Status read = shelfkey::files::AppendWholeInput(file, io.in, text); !read.ok()) {
       std::fprintf(io.err, "shelfkey labels: %s\n", read.message().c_str());
       return ExitStatusOf(read);
     }
@@ -87,7 +87,7 @@ int ReadMarcFiles(const std::vector<std::string>& files, const shelflist::Source
                   std::vector<labels::LabelRequest>& out, std::vector<labels::Problem>& problems) {
   for (const std::string& file : files) {
     std::unique_ptr<shelflist::EntryReader> reader;
-    if (cutter::Status opened = shelflist::OpenEntries(file, io.in, options, reader); !opened.ok()) {
+    if (shelfkey::Status opened = shelflist::OpenEntries(file, io.in, options, reader); !opened.ok()) {
       std::fprintf(io.err, "shelfkey labels: %s\n", opened.message().c_str());
       return ExitStatusOf(opened);
     }
@@ -103,7 +103,7 @@ int ReadMarcFiles(const std::vector<std::string>& files, const shelflist::Source
       }
       for (const shelflist::ShelfEntry& e : entries) out.push_back({e.callNumber, where});
     }
-    if (cutter::Status error = reader->Error(); !error.ok()) {
+    if (shelfkey::Status error = reader->Error(); !error.ok()) {
       std::fprintf(io.err, "shelfkey labels: %s\n", error.message().c_str());
       return ExitStatusOf(error);
     }
@@ -117,13 +117,13 @@ int RunLabels(const Args& args, const Streams& io) {
 
   labels::LabelOptions options;
   if (int status = ReadSchemeOption(args, io, command, options.scheme); status != kExitOk) return status;
-  if (cutter::Status read = callnumber::ReadPrefixes(
+  if (shelfkey::Status read = callnumber::ReadPrefixes(
           args.lists.count("prefix") ? args.lists.at("prefix") : std::vector<std::string>{}, options.prefixes);
       !read.ok()) {
     return UsageError(io, command, "--prefix: " + read.message());
   }
   labels::Stock stock;
-  if (cutter::Status found = labels::FindStock(args.Value("stock").value_or("avery-5160"), stock); !found.ok()) {
+  if (shelfkey::Status found = labels::FindStock(args.Value("stock").value_or("avery-5160"), stock); !found.ok()) {
     return UsageError(io, command, "--stock: " + found.message());
   }
   if (auto start = args.Value("start")) {
@@ -187,7 +187,7 @@ int RunLabels(const Args& args, const Streams& io) {
   inputs.insert(inputs.end(), args.operands.begin(), args.operands.end());
   if (store) inputs.push_back(*store);
   for (const std::string& input : inputs) {
-    if (cutter::files::IsSameFile(input, io.in, *output)) {
+    if (shelfkey::files::IsSameFile(input, io.in, *output)) {
       std::fprintf(io.err, "shelfkey labels: '%s' is an input; give another file to write the labels to\n",
                    output->c_str());
       return kExitCantCreate;
@@ -204,11 +204,11 @@ int RunLabels(const Args& args, const Streams& io) {
         options.scheme ? *options.scheme : callnumber::DetectScheme(cls).value_or(callnumber::Scheme::kLc);
     shelflist::KeyRange range;
     std::string classPart;
-    if (cutter::Status read = shelflist::ClassRange(cls, scheme, range, classPart); !read.ok()) {
+    if (shelfkey::Status read = shelflist::ClassRange(cls, scheme, range, classPart); !read.ok()) {
       return UsageError(io, command, "'" + cls + "' is no class: " + read.message());
     }
     std::unique_ptr<shelflist::Store> opened;
-    cutter::Status status = shelflist::Store::Open(*store, shelflist::Store::Mode::kRead, opened);
+    shelfkey::Status status = shelflist::Store::Open(*store, shelflist::Store::Mode::kRead, opened);
     if (status.ok()) {
       status = opened->ForEach(range, [&](const shelflist::ShelfEntry& e) {
         requests.push_back({e.callNumber, *store + ": " + e.callNumber});
@@ -245,9 +245,9 @@ int RunLabels(const Args& args, const Streams& io) {
 
   std::string pdf;
   labels::LabelRun run;
-  if (cutter::Status made = labels::MakeLabels(requests, stock, options, pdf, run); !made.ok()) {
+  if (shelfkey::Status made = labels::MakeLabels(requests, stock, options, pdf, run); !made.ok()) {
     std::fprintf(io.err, "shelfkey labels: %s\n", made.message().c_str());
-    return made.code() == cutter::Status::Code::kInvalidArgument ? kExitUsage : ExitStatusOf(made);
+    return made.code() == shelfkey::Status::Code::kInvalidArgument ? kExitUsage : ExitStatusOf(made);
   }
   problems.insert(problems.end(), run.problems.begin(), run.problems.end());
   // Each reported once, even when it was asked for in several copies.
@@ -260,7 +260,7 @@ int RunLabels(const Args& args, const Streams& io) {
     std::fprintf(io.err, "shelfkey labels: %s\n", text.c_str());
     said.push_back(std::move(text));
   }
-  if (cutter::Status written = cutter::files::ReplaceFile(*output, pdf); !written.ok()) {
+  if (shelfkey::Status written = shelfkey::files::ReplaceFile(*output, pdf); !written.ok()) {
     std::fprintf(io.err, "shelfkey labels: %s\n", written.message().c_str());
     return ExitStatusOf(written);
   }

@@ -121,7 +121,7 @@ int ReadMarcOptions(const Args& args, const Streams& io, MarcOptions& o) {
 // An input file, opened, with the bytes read to tell its format.
 struct MarcInput {
   std::string name;
-  cutter::files::InputFile file;
+  shelfkey::files::InputFile file;
   std::string start;
   marc::Format format = marc::Format::kIso2709;
 
@@ -134,7 +134,7 @@ struct MarcInput {
 int OpenMarcInput(const std::string& name, const MarcOptions& o, const Streams& io, MarcInput& in) {
   const char* command = "marc";
   in.name = name;
-  if (cutter::Status opened = in.file.Open(name, io.in); !opened.ok()) {
+  if (shelfkey::Status opened = in.file.Open(name, io.in); !opened.ok()) {
     std::fprintf(io.err, "shelfkey %s: %s\n", command, opened.message().c_str());
     return ExitStatusOf(opened);
   }
@@ -164,7 +164,7 @@ class MarcOutput {
     if (o.write) file_.emplace(*o.write);
   }
   bool Enabled() const { return file_.has_value(); }
-  cutter::Status Begin() { return file_ ? file_->Begin() : cutter::Status::Ok(); }
+  shelfkey::Status Begin() { return file_ ? file_->Begin() : shelfkey::Status::Ok(); }
 
   void Write(std::string_view bytes) {
     if (!file_) return;
@@ -205,8 +205,8 @@ class MarcOutput {
     return splice == marc::Splice::kAdded || splice == marc::Splice::kReplaced;
   }
 
-  cutter::Status Commit() {
-    if (!file_) return cutter::Status::Ok();
+  shelfkey::Status Commit() {
+    if (!file_) return shelfkey::Status::Ok();
     file_->Write(pending_);
     return file_->Commit();
   }
@@ -238,7 +238,7 @@ class MarcOutput {
     }
   }
 
-  std::optional<cutter::files::FileReplacement> file_;
+  std::optional<shelfkey::files::FileReplacement> file_;
   std::string field_;
   bool replace_, callNumber_;
   std::string pending_, spliced_;
@@ -254,7 +254,7 @@ class ShelfFitting {
   int Open(const MarcOptions& o, const Streams& io) {
     if (!o.shelfList) return kExitOk;
     scheme_ = o.scheme == Scheme::kLc ? callnumber::Scheme::kLc : callnumber::Scheme::kDewey;
-    cutter::Status opened;
+    shelfkey::Status opened;
     if (o.updateShelfList) {
       opened = shelflist::Store::Open(*o.shelfList, shelflist::Store::Mode::kWrite, store_);
       // Held from the first fit until the numbers are added: another run
@@ -285,7 +285,7 @@ class ShelfFitting {
 
   // Fits the call number of an outcome that has one; one that cannot be
   // fitted is set to no-room. A failure of the shelf list itself is returned.
-  cutter::Status Fit(catalog::RecordOutcome& outcome) {
+  shelfkey::Status Fit(catalog::RecordOutcome& outcome) {
     request_.scheme = scheme_;
     request_.classText = outcome.classPart;
     request_.heading = outcome.heading;
@@ -295,13 +295,13 @@ class ShelfFitting {
     request_.corporate = outcome.tag == "110" || outcome.tag == "111";
     request_.titleWithArticle = false;  // 245 without its nonfiling characters
     shelflist::FitResult result;
-    cutter::Status fitted = shelflist::Fit(*both_, request_, result);
+    shelfkey::Status fitted = shelflist::Fit(*both_, request_, result);
     if (!fitted.ok()) {
-      if (fitted.code() != cutter::Status::Code::kInvalidArgument) return fitted;
+      if (fitted.code() != shelfkey::Status::Code::kInvalidArgument) return fitted;
       outcome.status = catalog::RecordStatus::kNoRoom;
       outcome.Say(fitted.message());
       outcome.callNumber.clear();
-      return cutter::Status::Ok();
+      return shelfkey::Status::Ok();
     }
     outcome.callNumber = result.callNumber;
     outcome.classPart = result.classPart;
@@ -309,7 +309,7 @@ class ShelfFitting {
     outcome.basis = shelflist::BasisName(result.basis);
     for (const std::string& note : result.notes) outcome.Say(note);
     entry_ = shelflist::EntryOf(request_, result);
-    return cutter::Status::Ok();
+    return shelfkey::Status::Ok();
   }
 
   // The number that Fit gave last is on the shelf from now on.
@@ -322,7 +322,7 @@ class ShelfFitting {
   int Update(const std::string& path, const Streams& io) {
     if (!store_) return kExitOk;
     std::uint64_t added = 0, kept = 0;
-    if (cutter::Status written = store_->Add(pending_, added, kept); !written.ok()) {
+    if (shelfkey::Status written = store_->Add(pending_, added, kept); !written.ok()) {
       std::fprintf(io.err, "shelfkey marc: the records are written, but the shelf list is not updated: %s\n",
                    written.message().c_str());
       return ExitStatusOf(written);
@@ -365,7 +365,7 @@ int RunMarc(const Args& args, const Streams& io) {
   if (int status = LoadTable(o.index, o.scheme, io, command, decoded); status != kExitOk) return status;
   // The output never replaces an input, by whatever name.
   for (std::size_t i = 0; o.write && i < o.files.size(); ++i) {
-    if (cutter::files::IsSameFile(o.files[i], io.in, *o.write)) {
+    if (shelfkey::files::IsSameFile(o.files[i], io.in, *o.write)) {
       std::fprintf(io.err, "shelfkey %s: '%s' is a file being read; give another output file\n", command,
                    o.write->c_str());
       return kExitCantCreate;
@@ -374,7 +374,7 @@ int RunMarc(const Args& args, const Streams& io) {
   ShelfFitting shelf;
   if (int status = shelf.Open(o, io); status != kExitOk) return status;
   MarcOutput output(o);
-  if (cutter::Status failure = output.Begin(); !failure.ok()) {
+  if (shelfkey::Status failure = output.Begin(); !failure.ok()) {
     std::fprintf(io.err, "shelfkey %s: %s\n", command, failure.message().c_str());
     return kExitCantCreate;
   }
@@ -386,7 +386,7 @@ int RunMarc(const Args& args, const Streams& io) {
                                         .date = o.date});
   MarcCounts count;
   int readError = 0;
-  cutter::Status shelfFailure;
+  shelfkey::Status shelfFailure;
   catalog::RecordOutcome outcome;  // its strings keep their room from record to record
   for (std::size_t f = 0; f < inputs.size() && !report.Out().Failed(); ++f) {
     const std::unique_ptr<marc::RecordStream> records = inputs[f].Records(o.charset);
@@ -454,7 +454,7 @@ int RunMarc(const Args& args, const Streams& io) {
     return kExitIoError;
   }
   if (!report.Out().Failed()) {
-    if (cutter::Status failure = output.Commit(); !failure.ok()) {
+    if (shelfkey::Status failure = output.Commit(); !failure.ok()) {
       std::fprintf(io.err, "shelfkey %s: %s\n", command, failure.message().c_str());
       return ExitStatusOf(failure);
     }

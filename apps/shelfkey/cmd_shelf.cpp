@@ -22,7 +22,7 @@ namespace {
 // Entries go to the store in batches of this many, a transaction each.
 constexpr std::size_t kBatch = 100000;
 
-int Failed(const Streams& io, const char* command, const cutter::Status& status) {
+int Failed(const Streams& io, const char* command, const shelfkey::Status& status) {
   std::fprintf(io.err, "shelfkey %s: %s\n", command, status.message().c_str());
   return ExitStatusOf(status);
 }
@@ -43,14 +43,14 @@ int Import(const Args& args, const Streams& io) {
   std::vector<std::unique_ptr<shelflist::EntryReader>> readers;
   for (std::size_t i = 1; i < args.operands.size(); ++i) {
     std::unique_ptr<shelflist::EntryReader> reader;
-    if (cutter::Status opened = shelflist::OpenEntries(args.operands[i], io.in, options, reader); !opened.ok()) {
+    if (shelfkey::Status opened = shelflist::OpenEntries(args.operands[i], io.in, options, reader); !opened.ok()) {
       return Failed(io, command, opened);
     }
     readers.push_back(std::move(reader));
   }
   const bool dryRun = args.Has("dry-run");
   std::unique_ptr<shelflist::Store> store;
-  if (cutter::Status opened = dryRun ? cutter::Status::Ok()
+  if (shelfkey::Status opened = dryRun ? shelfkey::Status::Ok()
                                      : shelflist::Store::Open(path, shelflist::Store::Mode::kWrite, store);
       !opened.ok()) {
     return Failed(io, command, opened);
@@ -73,17 +73,17 @@ int Import(const Args& args, const Streams& io) {
       read += entries.size();
       if (dryRun) continue;
       for (shelflist::ShelfEntry& e : entries) {
-        if (cutter::Status s = sorted.Add(std::move(e)); !s.ok()) return Failed(io, command, s);
+        if (shelfkey::Status s = sorted.Add(std::move(e)); !s.ok()) return Failed(io, command, s);
       }
     }
-    if (cutter::Status s = readers[i]->Error(); !s.ok()) return Failed(io, command, s);
+    if (shelfkey::Status s = readers[i]->Error(); !s.ok()) return Failed(io, command, s);
   }
   if (dryRun) {
     std::fprintf(io.err, "shelfkey %s: %s read, %llu skipped; nothing written (--dry-run)\n", command,
                  Plural(read, "call number", "call numbers").c_str(), static_cast<unsigned long long>(skipped));
     return skipped == 0 ? kExitOk : kExitSomeFailed;
   }
-  if (cutter::Status s = store->BeginImport([&] {
+  if (shelfkey::Status s = store->BeginImport([&] {
         std::fprintf(io.err, "shelfkey %s: waiting for another run that updates the shelf list '%s'\n", command,
                      path.c_str());
       });
@@ -91,9 +91,9 @@ int Import(const Args& args, const Streams& io) {
     return Failed(io, command, s);
   }
   const bool whole = store->ImportIsWhole();
-  cutter::Status written = sorted.TakeAll([&](std::span<const shelflist::ShelfEntry> batch) {
+  shelfkey::Status written = sorted.TakeAll([&](std::span<const shelflist::ShelfEntry> batch) {
     std::uint64_t a = 0, k = 0;
-    cutter::Status s = store->Add(batch, a, k);
+    shelfkey::Status s = store->Add(batch, a, k);
     added += a;
     kept += k;
     return s;
@@ -129,17 +129,17 @@ int List(const Args& args, const Streams& io) {
     const callnumber::Scheme scheme = options.scheme ? *options.scheme
                                                      : callnumber::DetectScheme(*cls).value_or(callnumber::Scheme::kLc);
     std::string classPart;
-    if (cutter::Status read = shelflist::ClassRange(*cls, scheme, range.emplace(), classPart); !read.ok()) {
+    if (shelfkey::Status read = shelflist::ClassRange(*cls, scheme, range.emplace(), classPart); !read.ok()) {
       return UsageError(io, "shelf", "'" + *cls + "' is no class: " + read.message());
     }
   }
   std::unique_ptr<shelflist::Store> store;
-  if (cutter::Status opened = shelflist::Store::Open(args.operands[0], shelflist::Store::Mode::kRead, store);
+  if (shelfkey::Status opened = shelflist::Store::Open(args.operands[0], shelflist::Store::Mode::kRead, store);
       !opened.ok()) {
     return Failed(io, command, opened);
   }
   OutputBuffer out(io.out);
-  cutter::Status listed = store->ForEach(range, [&](const shelflist::ShelfEntry& e) {
+  shelfkey::Status listed = store->ForEach(range, [&](const shelflist::ShelfEntry& e) {
     for (const std::string* text : {&e.callNumber, &e.heading, &e.title}) {
       out.Append(*text);
       out.Put(text == &e.title ? '\n' : '\t');
@@ -160,7 +160,7 @@ int Check(const Args& args, const Streams& io) {
   if (int status = ReadSourceOptions(args, io, options); status != kExitOk) return status;
   if (args.operands.size() != 1) return UsageError(io, "shelf", "check needs one store");
   std::unique_ptr<shelflist::Store> store;
-  if (cutter::Status opened = shelflist::Store::Open(args.operands[0], shelflist::Store::Mode::kRead, store);
+  if (shelfkey::Status opened = shelflist::Store::Open(args.operands[0], shelflist::Store::Mode::kRead, store);
       !opened.ok()) {
     return Failed(io, command, opened);
   }
@@ -172,7 +172,7 @@ int Check(const Args& args, const Streams& io) {
     out.Put('\n');
     ++problems;
   };
-  cutter::Status checked = store->ForEach(std::nullopt, [&](const shelflist::ShelfEntry& e) {
+  shelfkey::Status checked = store->ForEach(std::nullopt, [&](const shelflist::ShelfEntry& e) {
     ++entries;
     if (previous) {
       // One work is the same heading and title as they file (Austen, Jane, /

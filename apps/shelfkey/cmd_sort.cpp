@@ -49,7 +49,7 @@ int RunSort(const Args& args, const Streams& io) {
   std::vector<std::string> files = args.lists.count("file") ? args.lists.at("file") : std::vector<std::string>{};
   if (files.empty()) files.push_back("-");
   std::vector<std::string> prefixes;
-  if (cutter::Status read = callnumber::ReadPrefixes(args.lists.count("prefix") ? args.lists.at("prefix")
+  if (shelfkey::Status read = callnumber::ReadPrefixes(args.lists.count("prefix") ? args.lists.at("prefix")
                                                                                : std::vector<std::string>{},
                                                      prefixes);
       !read.ok()) {
@@ -61,7 +61,7 @@ int RunSort(const Args& args, const Streams& io) {
   std::vector<std::size_t> fileStarts;
   for (const std::string& file : files) {
     fileStarts.push_back(text.size());
-    if (cutter::Status read = cutter::files::AppendWholeInput(file, io.in, text); !read.ok()) {
+    if (shelfkey::Status read = shelfkey::files::AppendWholeInput(file, io.in, text); !read.ok()) {
       std::fprintf(io.err, "shelfkey %s: %s\n", command, read.message().c_str());
       return ExitStatusOf(read);
     }
@@ -88,7 +88,7 @@ int RunSort(const Args& args, const Streams& io) {
     const std::string_view line(text.data() + at, length);
     SortedLine place{0, static_cast<std::uint32_t>(keys.size()), 0, static_cast<std::uint32_t>(at),
                      static_cast<std::uint32_t>(length)};
-    const cutter::Status read = callnumber::AppendShelfKey(line, scheme, prefixes, keys);
+    const shelfkey::Status read = callnumber::AppendShelfKey(line, scheme, prefixes, keys);
     if (read.ok()) {
       place.keyLength = static_cast<std::uint32_t>(keys.size() - place.keyAt);
       place.head = Head(std::string_view(keys.data() + place.keyAt, place.keyLength));

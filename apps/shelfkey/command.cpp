@@ -61,7 +61,7 @@ void AppendOption(std::string& out, const Option& option) {
 // meaning from the project's table.
 std::string ExitStatusText(const char* someFailed, std::span<const ExitStatus> statuses) {
   std::string out = "Exit status:\n";
-  for (const cutter::ExitStatusMeaning& m : cutter::kExitStatusMeanings) {
+  for (const shelfkey::ExitStatusMeaning& m : shelfkey::kExitStatusMeanings) {
     const char* meaning = m.meaning;
     bool given = m.status == kExitOk || m.status == kExitUsage;
     if (m.status == kExitSomeFailed) {
@@ -145,8 +145,8 @@ std::string Usage() {
       "  --version      show the version\n"
       "\n";
   std::vector<ExitStatus> all;
-  for (const cutter::ExitStatusMeaning& m : cutter::kExitStatusMeanings) all.push_back(m.status);
-  usage += ExitStatusText(cutter::kExitStatusMeanings[1].meaning, all);
+  for (const shelfkey::ExitStatusMeaning& m : shelfkey::kExitStatusMeanings) all.push_back(m.status);
+  usage += ExitStatusText(shelfkey::kExitStatusMeanings[1].meaning, all);
   return usage;
 }
 

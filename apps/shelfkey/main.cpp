@@ -31,7 +31,7 @@ void Say(const char* text) {
 // Interrupted while a file is being written: its temporary file goes, and
 // the program ends as the signal would have ended it.
 void OnSignal(int signal) {
-  if (cutter::files::RemovePendingTemporaries() > 0) {
+  if (shelfkey::files::RemovePendingTemporaries() > 0) {
     Say(signal == SIGPIPE   ? "shelfkey: stopped: standard output was closed (SIGPIPE); the output file was not written\n"
         : signal == SIGINT  ? "shelfkey: interrupted (SIGINT); the output file was not written\n"
         : signal == SIGHUP  ? "shelfkey: stopped (SIGHUP); the output file was not written\n"
@@ -72,7 +72,7 @@ namespace {
 
 // Ctrl+C, Ctrl+Break, a closed console: the temporary output file goes.
 BOOL WINAPI OnConsoleEvent(DWORD) {
-  if (cutter::files::RemovePendingTemporaries() > 0) {
+  if (shelfkey::files::RemovePendingTemporaries() > 0) {
     static const char kSaid[] = "shelfkey: interrupted; the output file was not written\n";
     DWORD written = 0;
     WriteFile(GetStdHandle(STD_ERROR_HANDLE), kSaid, sizeof kSaid - 1, &written, nullptr);
@@ -87,7 +87,7 @@ BOOL WINAPI OnConsoleEvent(DWORD) {
 // same bytes as on Linux), and the console shows UTF-8.
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> args;
-  for (int i = 0; i < argc; ++i) args.push_back(cutter::Narrow(argv[i]));
+  for (int i = 0; i < argc; ++i) args.push_back(shelfkey::Narrow(argv[i]));
   std::vector<const char*> pointers;
   for (const std::string& a : args) pointers.push_back(a.c_str());
   _setmode(_fileno(stdin), _O_BINARY);

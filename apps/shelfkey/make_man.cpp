@@ -11,15 +11,15 @@
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fputs("Usage: make_man TEMPLATE OUTPUT\n", stderr);
-    return cutter::kExitUsage;
+    return shelfkey::kExitUsage;
   }
   std::ifstream in(argv[1]);
   if (!in) {
     std::fprintf(stderr, "make_man: cannot open '%s'\n", argv[1]);
-    return cutter::kExitNoInput;
+    return shelfkey::kExitNoInput;
   }
   std::string statuses;
-  for (const cutter::ExitStatusMeaning& m : cutter::kExitStatusMeanings) {
+  for (const shelfkey::ExitStatusMeaning& m : shelfkey::kExitStatusMeanings) {
     std::string sentence = m.meaning;
     sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
     statuses += ".TP\n.B " + std::to_string(static_cast<int>(m.status)) + "\n" + sentence + ".\n";
@@ -36,14 +36,14 @@ int main(int argc, char** argv) {
   }
   if (!replaced) {
     std::fprintf(stderr, "make_man: '%s' has no line @EXIT_STATUS@\n", argv[1]);
-    return cutter::kExitDataError;
+    return shelfkey::kExitDataError;
   }
   std::ofstream out(argv[2], std::ios::binary);
   out << page.str();
   out.close();
   if (!out) {
     std::fprintf(stderr, "make_man: cannot write '%s'\n", argv[2]);
-    return cutter::kExitCantCreate;
+    return shelfkey::kExitCantCreate;
   }
-  return cutter::kExitOk;
+  return shelfkey::kExitOk;
 }

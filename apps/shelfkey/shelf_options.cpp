@@ -40,7 +40,7 @@ int ReadCatalogueOptions(const Args& args, const Streams& io, const char* comman
   catalogue.caFile = args.Value("ca-file").value_or("");
   if (!catalogue.caFile.empty()) {
     std::vector<unsigned char> pem;
-    if (cutter::Status read = cutter::files::ReadWholeFile(catalogue.caFile, pem, 16 << 20); !read.ok()) {
+    if (shelfkey::Status read = shelfkey::files::ReadWholeFile(catalogue.caFile, pem, 16 << 20); !read.ok()) {
       std::fprintf(io.err, "shelfkey %s: --ca-file: %s\n", command, read.message().c_str());
       return ExitStatusOf(read);
     }

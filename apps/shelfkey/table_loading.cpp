@@ -39,7 +39,7 @@ int LoadTable(const std::optional<std::string>& indexPath, Scheme scheme, const 
     path = *indexPath;
   } else {
     const std::string name = TableFileName(table);
-    const cutter::paths::TableLocation found = cutter::paths::LocateTable(name, cutter::paths::TableFolders());
+    const shelfkey::paths::TableLocation found = shelfkey::paths::LocateTable(name, shelfkey::paths::TableFolders());
     if (found.path.empty()) {
       std::string places = "the current folder";
       for (std::size_t i = 1; i < found.tried.size(); ++i) {
@@ -67,11 +67,11 @@ int LoadTable(const std::optional<std::string>& indexPath, Scheme scheme, const 
 
 int LoadIndexFile(const std::string& path, const Streams& io, const char* command,
                   std::vector<unsigned char>& bytes, index::Contents* contents) {
-  if (cutter::Status read = cutter::files::ReadWholeInput(path, io.in, bytes, kMaxTableBytes); !read.ok()) {
+  if (shelfkey::Status read = shelfkey::files::ReadWholeInput(path, io.in, bytes, kMaxTableBytes); !read.ok()) {
     std::fprintf(io.err, "shelfkey %s: table index file: %s\n", command, read.message().c_str());
     return ExitStatusOf(read);
   }
-  if (cutter::Status problem = index::ReadIndex(bytes, contents); !problem.ok()) {
+  if (shelfkey::Status problem = index::ReadIndex(bytes, contents); !problem.ok()) {
     std::fprintf(io.err, "shelfkey %s: '%s' is damaged: at byte offset %llu: %s\n", command,
                  path.c_str(), static_cast<unsigned long long>(*problem.where()), problem.message().c_str());
     return kExitDataError;

@@ -22,13 +22,13 @@ int main(int argc, char** argv) {
     return 66;
   }
   shelfkey::index::TableText table;
-  if (cutter::Status problem = shelfkey::index::ParseTableText(text, table); !problem.ok()) {
+  if (shelfkey::Status problem = shelfkey::index::ParseTableText(text, table); !problem.ok()) {
     std::fprintf(stderr, "%s:%llu: %s\n", argv[1], static_cast<unsigned long long>(problem.where().value_or(0)),
                  problem.message().c_str());
     return 65;
   }
   std::vector<unsigned char> bytes;
-  if (cutter::Status problem = shelfkey::index::WriteIndex(table.contents, bytes); !problem.ok()) {
+  if (shelfkey::Status problem = shelfkey::index::WriteIndex(table.contents, bytes); !problem.ok()) {
     std::fprintf(stderr, "%s: %s\n", argv[1], problem.message().c_str());
     return 65;
   }

@@ -14,7 +14,7 @@
 #include "other_user.h"
 #include "temp_dir.h"
 
-namespace cutter::files {
+namespace shelfkey::files {
 namespace {
 
 namespace fs = std::filesystem;
@@ -180,4 +180,4 @@ TEST(ReadWholeFile, SaysWhyAFileCannotBeRead) {
 }
 
 }  // namespace
-}  // namespace cutter::files
+}  // namespace shelfkey::files

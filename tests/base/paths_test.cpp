@@ -14,7 +14,7 @@
 
 #include "temp_dir.h"
 
-namespace cutter::paths {
+namespace shelfkey::paths {
 namespace {
 
 // Sets environment variables (nullopt: unsets them) for as long as it lives.
@@ -106,4 +106,4 @@ TEST(Paths, TablesAreFoundInOrderAndTheLauncherPrefersTheUsersFolder) {
 }
 
 }  // namespace
-}  // namespace cutter::paths
+}  // namespace shelfkey::paths

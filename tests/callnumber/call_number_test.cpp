@@ -14,7 +14,7 @@ namespace {
 
 std::string Key(const std::string& text, Scheme scheme) {
   CallNumber number;
-  const cutter::Status read = Parse(text, scheme, number);
+  const shelfkey::Status read = Parse(text, scheme, number);
   EXPECT_TRUE(read.ok()) << text << ": " << read.message();
   return SortKey(number);
 }
@@ -186,7 +186,7 @@ TEST(CallNumberParse, ElementsAndTheirUsualForm) {
   };
   for (const auto& c : cases) {
     CallNumber n;
-    const cutter::Status read = Parse(c.text, c.scheme, n);
+    const shelfkey::Status read = Parse(c.text, c.scheme, n);
     ASSERT_TRUE(read.ok()) << c.text << ": " << read.message();
     EXPECT_EQ(Format(n), c.formatted) << c.text;
   }
@@ -224,7 +224,7 @@ TEST(CallNumberParse, WhatCataloguesWriteBesides) {
   };
   for (const auto& c : cases) {
     CallNumber n;
-    const cutter::Status read = Parse(c.text, Scheme::kLc, n);
+    const shelfkey::Status read = Parse(c.text, Scheme::kLc, n);
     ASSERT_TRUE(read.ok()) << c.text << ": " << read.message();
     EXPECT_EQ(Format(n), c.usual) << c.text;
   }
@@ -254,8 +254,8 @@ TEST(CallNumberParse, WhatIsNoCallNumberIsReportedNotGuessed) {
   };
   for (const auto& c : cases) {
     CallNumber n;
-    const cutter::Status read = Parse(c.text, c.scheme, n);
-    EXPECT_EQ(read.code(), cutter::Status::Code::kInvalidArgument) << c.text;
+    const shelfkey::Status read = Parse(c.text, c.scheme, n);
+    EXPECT_EQ(read.code(), shelfkey::Status::Code::kInvalidArgument) << c.text;
     EXPECT_NE(read.message().find(c.message), std::string::npos) << c.text << ": " << read.message();
   }
   EXPECT_EQ(DetectScheme("  QA76"), Scheme::kLc);

@@ -37,11 +37,11 @@ TEST(ParseClass, TakesClassesAndSaysWhatIsWrongWithTheRest) {
   };
   for (const auto& c : cases) {
     CallNumber cls;
-    const cutter::Status read = ParseClass(c.text, c.scheme, cls);
+    const shelfkey::Status read = ParseClass(c.text, c.scheme, cls);
     if (std::string(c.problem).empty()) {
       EXPECT_TRUE(read.ok()) << c.text << ": " << read.message();
     } else {
-      EXPECT_EQ(read.code(), cutter::Status::Code::kInvalidArgument) << c.text;
+      EXPECT_EQ(read.code(), shelfkey::Status::Code::kInvalidArgument) << c.text;
       EXPECT_NE(read.message().find(c.problem), std::string::npos) << c.text << ": " << read.message();
     }
   }

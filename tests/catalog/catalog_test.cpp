@@ -106,30 +106,30 @@ TEST(CallNumberComposer, TheClassComesFromTheRecord) {
   const struct {
     std::string record;
     callnumber::Scheme scheme;
-    cutter::Status::Code code;
+    shelfkey::Status::Code code;
     const char* classPart;  // or what the message says
   } cases[] = {
       {testing::MakeRecord({{"050", "00$aQA76.73.J38$b.S55 2010"}}, 'a'), callnumber::Scheme::kLc,
-       cutter::Status::Code::kOk, "QA76.73.J38"},
+       shelfkey::Status::Code::kOk, "QA76.73.J38"},
       {testing::MakeRecord({{"050", "00$aPR 4034"}, {"090", "  $aPR9999"}}, 'a'), callnumber::Scheme::kLc,
-       cutter::Status::Code::kOk, "PR4034"},
-      {testing::MakeRecord({{"090", "  $aPR4034.P7"}}, 'a'), callnumber::Scheme::kLc, cutter::Status::Code::kOk,
+       shelfkey::Status::Code::kOk, "PR4034"},
+      {testing::MakeRecord({{"090", "  $aPR4034.P7"}}, 'a'), callnumber::Scheme::kLc, shelfkey::Status::Code::kOk,
        "PR4034.P7"},
       {testing::MakeRecord({{"050", "  $a100049861"}}, 'a'), callnumber::Scheme::kLc,
-       cutter::Status::Code::kInvalidArgument, "050 $a '100049861' is no LC class number"},
-      {testing::MakeRecord({{"245", "10$aTitle"}}, 'a'), callnumber::Scheme::kLc, cutter::Status::Code::kNotFound,
+       shelfkey::Status::Code::kInvalidArgument, "050 $a '100049861' is no LC class number"},
+      {testing::MakeRecord({{"245", "10$aTitle"}}, 'a'), callnumber::Scheme::kLc, shelfkey::Status::Code::kNotFound,
        "no 050 or 090 $a"},
       // Dewey: 082 without its segmentation marks, else 092.
-      {testing::MakeRecord({{"082", "00$a823/.7$221"}}, 'a'), callnumber::Scheme::kDewey, cutter::Status::Code::kOk,
+      {testing::MakeRecord({{"082", "00$a823/.7$221"}}, 'a'), callnumber::Scheme::kDewey, shelfkey::Status::Code::kOk,
        "823.7"},
       {testing::MakeRecord({{"092", "  $a005.133$bS355"}}, 'a'), callnumber::Scheme::kDewey,
-       cutter::Status::Code::kOk, "005.133"},
+       shelfkey::Status::Code::kOk, "005.133"},
       {testing::MakeRecord({{"082", "  $aFIC"}}, 'a'), callnumber::Scheme::kDewey,
-       cutter::Status::Code::kInvalidArgument, "082 $a 'FIC' is no Dewey class number"},
+       shelfkey::Status::Code::kInvalidArgument, "082 $a 'FIC' is no Dewey class number"},
   };
   for (const auto& c : cases) {
     std::string classPart;
-    const cutter::Status found = RecordClass(Read(c.record), c.scheme, marc::Charset::kUtf8, decoder, classPart);
+    const shelfkey::Status found = RecordClass(Read(c.record), c.scheme, marc::Charset::kUtf8, decoder, classPart);
     EXPECT_EQ(found.code(), c.code) << c.classPart;
     if (found.ok()) {
       EXPECT_EQ(classPart, c.classPart);

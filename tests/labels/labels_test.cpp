@@ -69,7 +69,7 @@ TEST(LabelLines, BreaksOnlyWhereTheSchemeAllows) {
 TEST(LabelLines, WhatIsNoCallNumberIsSaid) {
   std::vector<Line> lines;
   for (const char* text : {"", "not a call number", "-12", "QA76.73 .J38 ???"}) {
-    const cutter::Status s = LabelLines(text, std::nullopt, Prefixes(), {}, lines);
+    const shelfkey::Status s = LabelLines(text, std::nullopt, Prefixes(), {}, lines);
     EXPECT_FALSE(s.ok()) << text;
     EXPECT_FALSE(s.message().empty()) << text;
   }
@@ -195,12 +195,12 @@ TEST(Stock, ASheetOfOnesOwnFromADescriptionOrAFile) {
       {"page=a4, columns=1, rows=1, label=1x1in, left=1mm, top=1mm, padding=0.5in", "leaves nothing"},
   };
   for (const Bad& b : bad) {
-    const cutter::Status status = ParseStock(b.text, s);
-    EXPECT_EQ(status.code(), cutter::Status::Code::kInvalidArgument) << b.text;
+    const shelfkey::Status status = ParseStock(b.text, s);
+    EXPECT_EQ(status.code(), shelfkey::Status::Code::kInvalidArgument) << b.text;
     EXPECT_NE(status.message().find(b.message), std::string::npos) << b.text << ": " << status.message();
   }
-  const cutter::Status unknown = FindStock("avery-9999", s);
-  EXPECT_EQ(unknown.code(), cutter::Status::Code::kNotFound);
+  const shelfkey::Status unknown = FindStock("avery-9999", s);
+  EXPECT_EQ(unknown.code(), shelfkey::Status::Code::kNotFound);
   EXPECT_NE(unknown.message().find("avery-5160"), std::string::npos) << unknown.message();
 }
 
@@ -213,11 +213,11 @@ TEST(MakeLabels, ThePlaceOfTheFirstLabelAndTheStyleAreChecked) {
   const LabelRequest one[] = {{"QA76.73 .J38", "line 1"}};
   for (int start : {0, 31}) {
     options.start = start;
-    EXPECT_EQ(MakeLabels(one, stock, options, pdf, run).code(), cutter::Status::Code::kInvalidArgument) << start;
+    EXPECT_EQ(MakeLabels(one, stock, options, pdf, run).code(), shelfkey::Status::Code::kInvalidArgument) << start;
   }
   options.start = 30;
   options.style.minFontSize = 12;  // above the size
-  EXPECT_EQ(MakeLabels(one, stock, options, pdf, run).code(), cutter::Status::Code::kInvalidArgument);
+  EXPECT_EQ(MakeLabels(one, stock, options, pdf, run).code(), shelfkey::Status::Code::kInvalidArgument);
   options.style.minFontSize = 6;
   ASSERT_TRUE(MakeLabels(one, stock, options, pdf, run).ok());
   EXPECT_EQ(run.labels, 1u);

@@ -325,8 +325,8 @@ TEST(MarcRecord, DamageCostsTheDamagedPartOnly) {
       {std::string(24, '0') + "10000" + kFieldTerminator + kRecordTerminator, "not whole entries"},
   };
   for (const Case& c : cases) {
-    const cutter::Status problem = ParseRecord(c.bytes, r);
-    ASSERT_EQ(problem.code(), cutter::Status::Code::kDamaged) << c.problem;
+    const shelfkey::Status problem = ParseRecord(c.bytes, r);
+    ASSERT_EQ(problem.code(), shelfkey::Status::Code::kDamaged) << c.problem;
     EXPECT_NE(problem.message().find(c.problem), std::string::npos) << problem.message();
   }
 }

@@ -26,7 +26,7 @@ MemoryShelfList Shelf(const std::vector<Shelved>& entries, Scheme scheme, const 
   MemoryShelfList shelf;
   for (const Shelved& s : entries) {
     ShelfEntry e;
-    const cutter::Status made =
+    const shelfkey::Status made =
         MakeEntry(s.callNumber, scheme, s.heading, s.title, e,
                   classPart ? std::optional<std::string_view>(classPart) : std::nullopt);
     EXPECT_TRUE(made.ok()) << s.callNumber << ": " << made.message();
@@ -52,7 +52,7 @@ void ExpectFits(const std::vector<Case>& cases, Scheme scheme) {
     FitRequest request = c.request;
     request.scheme = scheme;
     FitResult result;
-    const cutter::Status fitted = Fit(shelf, request, result);
+    const shelfkey::Status fitted = Fit(shelf, request, result);
     ASSERT_TRUE(fitted.ok()) << c.what << ": " << fitted.message();
     EXPECT_EQ(result.callNumber, c.callNumber) << c.what;
     EXPECT_EQ(BasisName(result.basis), std::string(BasisName(c.basis))) << c.what;
@@ -251,8 +251,8 @@ TEST(FitLc, NeighboursOutOfOrderAreFittedAgainstTheShelfAndSaid) {
 TEST(FitLc, NoRoomIsSaid) {
   MemoryShelfList shelf = Shelf({{"PS3500.A2", "Aab, Ole", ""}}, Scheme::kLc);
   FitResult result;
-  const cutter::Status fitted = Fit(shelf, {Scheme::kLc, "PS3500", "Aaa", "", "", ".A2"}, result);
-  EXPECT_EQ(fitted.code(), cutter::Status::Code::kInvalidArgument);
+  const shelfkey::Status fitted = Fit(shelf, {Scheme::kLc, "PS3500", "Aaa", "", "", ".A2"}, result);
+  EXPECT_EQ(fitted.code(), shelfkey::Status::Code::kInvalidArgument);
   EXPECT_NE(fitted.message().find("no room under A between the start of the class and PS3500.A2"), std::string::npos)
       << fitted.message();
 }
@@ -262,8 +262,8 @@ TEST(FitLc, NoRoomIsSaid) {
 TEST(FitLc, NoRoomForALongerCutterIsSaidWithTheNeighbours) {
   MemoryShelfList shelf = Shelf({{"QA76.S5", "Smith", ""}, {"QA76.S50001", "Smyth", ""}}, Scheme::kLc);
   FitResult result;
-  const cutter::Status fitted = Fit(shelf, {Scheme::kLc, "QA76", "Smithe", "", "", ".S65"}, result);
-  EXPECT_EQ(fitted.code(), cutter::Status::Code::kInvalidArgument);
+  const shelfkey::Status fitted = Fit(shelf, {Scheme::kLc, "QA76", "Smithe", "", "", ".S65"}, result);
+  EXPECT_EQ(fitted.code(), shelfkey::Status::Code::kInvalidArgument);
   EXPECT_NE(fitted.message().find("no room under S between QA76.S5 (Smith) and QA76.S50001 (Smyth)"), std::string::npos)
       << fitted.message();
 }
@@ -283,8 +283,8 @@ TEST(Fit, RefusesAClassOrDateThatIsNone) {
   };
   for (const auto& c : cases) {
     FitResult result;
-    const cutter::Status fitted = Fit(shelf, c.request, result);
-    EXPECT_EQ(fitted.code(), cutter::Status::Code::kInvalidArgument) << c.message;
+    const shelfkey::Status fitted = Fit(shelf, c.request, result);
+    EXPECT_EQ(fitted.code(), shelfkey::Status::Code::kInvalidArgument) << c.message;
     EXPECT_NE(fitted.message().find(c.message), std::string::npos) << fitted.message();
   }
 }
@@ -373,7 +373,7 @@ TEST(FitLc, AClassGrownFromNothingStaysInOrder) {
       request.title = "Work " + std::to_string(++n);
       request.tableCutter = lc::Cutter(lc::FilingForm(request.heading.c_str()));
       FitResult result;
-      const cutter::Status fitted = Fit(shelf, request, result);
+      const shelfkey::Status fitted = Fit(shelf, request, result);
       if (!fitted.ok()) {
         EXPECT_NE(fitted.message().find("no room under S between"), std::string::npos) << fitted.message();
         ++noRoom;

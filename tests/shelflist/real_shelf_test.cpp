@@ -119,7 +119,7 @@ TEST(RealShelf, TheRulesOnRealCallNumbers) {
     request.titleWithArticle = false;
     request.tableCutter = lc::Cutter(callnumber::FilingForm(book->heading));
     FitResult result;
-    const cutter::Status fitted = Fit(shelf, request, result);
+    const shelfkey::Status fitted = Fit(shelf, request, result);
     ASSERT_TRUE(fitted.ok()) << c.real << ": " << fitted.message();
     EXPECT_EQ(result.callNumber, c.proposal) << c.real << " (" << c.rule << ")";
   }

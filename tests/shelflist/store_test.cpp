@@ -41,7 +41,7 @@ TEST(Store, MadeWrittenAndReadInShelfOrder) {
   shelfkey::testing::TempDir dir;
   const std::string path = dir.File("shelf.db");
   std::unique_ptr<Store> store;
-  ASSERT_EQ(Store::Open(path, Store::Mode::kRead, store).code(), cutter::Status::Code::kNotFound);
+  ASSERT_EQ(Store::Open(path, Store::Mode::kRead, store).code(), shelfkey::Status::Code::kNotFound);
   ASSERT_TRUE(Store::Open(path, Store::Mode::kWrite, store).ok());
   const std::vector<ShelfEntry> batch = {E("QA76.73.J38 S55 2010", "Smith, Al", "Java"), E("B1", "Aa"),
                                          E("QA76.5", "Baker"), E("813.54 S355b", "Sale, Ed")};
@@ -96,19 +96,19 @@ TEST(Store, WhatIsNoStoreOfOursIsReportedAndLeftAlone) {
   sqlite3_close(db);
   const struct {
     std::string path;
-    cutter::Status::Code code;
+    shelfkey::Status::Code code;
     const char* message;
   } cases[] = {
-      {text, cutter::Status::Code::kDamaged, "is not a shelf list (it is no SQLite database)"},
-      {other, cutter::Status::Code::kDamaged, "is not a shelf list (it is another SQLite database)"},
-      {newer, cutter::Status::Code::kUnsupported, "a shelf list of a newer format (2)"},
-      {dir.path().string(), cutter::Status::Code::kNotFound, "is not a file"},
+      {text, shelfkey::Status::Code::kDamaged, "is not a shelf list (it is no SQLite database)"},
+      {other, shelfkey::Status::Code::kDamaged, "is not a shelf list (it is another SQLite database)"},
+      {newer, shelfkey::Status::Code::kUnsupported, "a shelf list of a newer format (2)"},
+      {dir.path().string(), shelfkey::Status::Code::kNotFound, "is not a file"},
   };
   for (const auto& c : cases) {
     const std::string before = shelfkey::testing::Slurp(c.path);
     for (Store::Mode mode : {Store::Mode::kRead, Store::Mode::kWrite}) {
       std::unique_ptr<Store> store;
-      const cutter::Status opened = Store::Open(c.path, mode, store);
+      const shelfkey::Status opened = Store::Open(c.path, mode, store);
       EXPECT_EQ(opened.code(), c.code) << c.path;
       EXPECT_NE(opened.message().find(c.message), std::string::npos) << opened.message();
       EXPECT_FALSE(store);
@@ -134,8 +134,8 @@ TEST(Store, ADamagedStoreIsNeverWritten) {
   for (std::size_t i = 8192; i < 16384; ++i) bytes[i] = static_cast<char>(i * 7);
   dir.Write("shelf.db", bytes);
   std::unique_ptr<Store> store;
-  const cutter::Status opened = Store::Open(path, Store::Mode::kWrite, store);
-  EXPECT_EQ(opened.code(), cutter::Status::Code::kDamaged) << opened.message();
+  const shelfkey::Status opened = Store::Open(path, Store::Mode::kWrite, store);
+  EXPECT_EQ(opened.code(), shelfkey::Status::Code::kDamaged) << opened.message();
   EXPECT_NE(opened.message().find("left as it is"), std::string::npos) << opened.message();
   EXPECT_EQ(shelfkey::testing::Slurp(path), bytes);
 }
@@ -150,7 +150,7 @@ TEST(Store, TwoRunsMakingOneStoreAtOnceBothGoOn) {
     ASSERT_GE(child, 0);
     const bool inChild = child == 0;
     std::unique_ptr<Store> store;
-    const cutter::Status opened = Store::Open(path, Store::Mode::kWrite, store);
+    const shelfkey::Status opened = Store::Open(path, Store::Mode::kWrite, store);
     std::uint64_t added = 0, kept = 0;
     const bool ok = opened.ok() && store->Add(std::vector<ShelfEntry>{E(inChild ? "B1" : "B2", "Aa")}, added, kept).ok();
     if (inChild) _exit(ok ? 0 : 1);
@@ -195,7 +195,7 @@ TEST(Store, AKilledBatchLeavesTheStoreAsItWas) {
   waitpid(child, &status, 0);
   // Read first (shelf list, fit): the store as before the broken batch.
   std::unique_ptr<Store> store;
-  const cutter::Status read = Store::Open(path, Store::Mode::kRead, store);
+  const shelfkey::Status read = Store::Open(path, Store::Mode::kRead, store);
   ASSERT_TRUE(read.ok()) << read.message();
   std::uint64_t count = 0;
   ASSERT_TRUE(store->Count(count).ok());
@@ -231,7 +231,7 @@ TEST(SortedEntries, BatchesSetAsideAreMergedInShelfOrder) {
                     .TakeAll([&](std::span<const ShelfEntry> b) {
                       EXPECT_LE(b.size(), batch);
                       taken.insert(taken.end(), b.begin(), b.end());
-                      return cutter::Status::Ok();
+                      return shelfkey::Status::Ok();
                     })
                     .ok());
     ASSERT_EQ(taken.size(), expected.size());

@@ -8,7 +8,7 @@
 #include <utf8proc.h>
 #endif
 
-namespace cutter::text {
+namespace shelfkey::text {
 namespace {
 
 std::u32string Parts(char32_t c) {
@@ -48,4 +48,4 @@ TEST(Decompose, AgreesWithUtf8procEverywhere) {
 #endif
 
 }  // namespace
-}  // namespace cutter::text
+}  // namespace shelfkey::text

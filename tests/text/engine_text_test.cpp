@@ -5,7 +5,7 @@
 #include "shelfkey/filing_key.h"
 #include "text/utf8.h"
 
-namespace cutter::text {
+namespace shelfkey::text {
 namespace {
 
 std::string KeyOf(const std::string& utf8) {
@@ -78,4 +78,4 @@ TEST(EngineText, MalformedBytesAreDroppedAndCounted) {
 }
 
 }  // namespace
-}  // namespace cutter::text
+}  // namespace shelfkey::text

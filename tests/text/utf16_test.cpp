@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace cutter::text {
+namespace shelfkey::text {
 namespace {
 
 TEST(Utf16Positions, PairsAreOneCharacterAndLoneSurrogatesOneEach) {
@@ -24,4 +24,4 @@ TEST(Utf16Positions, PairsAreOneCharacterAndLoneSurrogatesOneEach) {
 }
 
 }  // namespace
-}  // namespace cutter::text
+}  // namespace shelfkey::text

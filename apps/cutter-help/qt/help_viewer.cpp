@@ -14,21 +14,21 @@
 int main(int argc, char** argv) {
   if (!cutter::qt::HasDisplay()) {
     std::fputs("CutterHelp needs a graphical display: none was found.\n", stderr);
-    return cutter::kExitUnavailable;
+    return shelfkey::kExitUnavailable;
   }
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Cutter Help"));
   const QStringList args = QApplication::arguments();
   if (args.size() < 2) {
     std::fputs("Usage: CutterHelp HELPFILE [--context NUMBER]\n", stderr);
-    return cutter::kExitUsage;
+    return shelfkey::kExitUsage;
   }
   const QString path = args.at(1);
   unsigned context = 0;
   const int at = static_cast<int>(args.indexOf(QStringLiteral("--context")));
   if (at > 0 && at + 1 < args.size()) context = args.at(at + 1).toUInt(nullptr, 0);
 
-  if (cutter::qt::HelpViewer::ForwardToOpenViewer(path, context)) return cutter::kExitOk;
+  if (cutter::qt::HelpViewer::ForwardToOpenViewer(path, context)) return shelfkey::kExitOk;
   cutter::qt::HelpViewer viewer;
   QString error;
   if (!viewer.Open(path, context, error)) {
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
                          QStringLiteral("The help file %1 cannot be opened: %2.\n\nReinstalling Cutter puts it "
                                         "back in place.")
                              .arg(path, error));
-    return cutter::kExitNoInput;
+    return shelfkey::kExitNoInput;
   }
   return QApplication::exec();
 }

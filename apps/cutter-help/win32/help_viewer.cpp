@@ -20,8 +20,8 @@
 
 namespace {
 
-using cutter::Narrow;
-using cutter::Widen;
+using shelfkey::Narrow;
+using shelfkey::Widen;
 
 constexpr wchar_t kClassName[] = L"CutterHelpViewer";
 constexpr int kEditId = 100;
@@ -136,7 +136,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   if (argv == nullptr || argc < 2) {
     MessageBoxW(nullptr, L"Usage: CutterHelp HELPFILE [--context NUMBER]", L"Cutter Help", MB_OK | MB_ICONEXCLAMATION);
-    return cutter::kExitUsage;
+    return shelfkey::kExitUsage;
   }
   const std::wstring path = argv[1];
   unsigned context = 0;
@@ -144,11 +144,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     if (std::wcscmp(argv[i], L"--context") == 0) context = static_cast<unsigned>(std::wcstoul(argv[i + 1], nullptr, 0));
   }
   LocalFree(argv);
-  if (ForwardToOpenViewer(path, context)) return cutter::kExitOk;
+  if (ForwardToOpenViewer(path, context)) return shelfkey::kExitOk;
 
   if (LoadLibraryW(L"Msftedit.dll") == nullptr) {
     MessageBoxW(nullptr, L"The rich edit control (Msftedit.dll) is missing.", L"Cutter Help", MB_OK | MB_ICONEXCLAMATION);
-    return cutter::kExitUnavailable;
+    return shelfkey::kExitUnavailable;
   }
   WNDCLASSEXW cls{};
   cls.cbSize = sizeof cls;
@@ -163,10 +163,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   RegisterClassExW(&cls);
   g_viewer.window = CreateWindowExW(0, kClassName, L"Cutter Help", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                                     640, 560, nullptr, nullptr, instance, nullptr);
-  if (g_viewer.window == nullptr) return cutter::kExitSoftware;
+  if (g_viewer.window == nullptr) return shelfkey::kExitSoftware;
   if (!Show(path, context)) {
     DestroyWindow(g_viewer.window);
-    return cutter::kExitNoInput;
+    return shelfkey::kExitNoInput;
   }
   ShowWindow(g_viewer.window, show);
   UpdateWindow(g_viewer.window);
@@ -181,5 +181,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     DispatchMessageW(&msg);
   }
   DestroyAcceleratorTable(table);
-  return cutter::kExitOk;
+  return shelfkey::kExitOk;
 }

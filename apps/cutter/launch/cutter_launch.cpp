@@ -15,15 +15,14 @@
 #include "shelfkey.h"
 
 int main(int argc, char** argv) {
-  using namespace cutter;
   constexpr std::string_view kTables[] = {SHELFKEY_CUT4FIG_FILE, SHELFKEY_CS4FIG_FILE};
-  const std::string folder = paths::LaunchFolder(kTables);
+  const std::string folder = shelfkey::paths::LaunchFolder(kTables);
   if (folder.empty() || ::chdir(folder.c_str()) != 0) {
     std::fprintf(stderr, "cutter-launch: cannot enter the tables folder '%s': %s\n", folder.c_str(),
                  std::strerror(folder.empty() ? ENOENT : errno));
     return 1;
   }
-  const std::string program = paths::Join(paths::ProgramFolder(), "Cutter");
+  const std::string program = shelfkey::paths::Join(shelfkey::paths::ProgramFolder(), "Cutter");
   std::vector<char*> args{const_cast<char*>(program.c_str())};
   for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
   args.push_back(nullptr);

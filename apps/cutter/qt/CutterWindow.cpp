@@ -37,11 +37,11 @@ std::u16string_view Units(const QString& text) {
 }
 
 int ToUtf16(const QString& text, int codePoints) {
-  return static_cast<int>(cutter::text::CharactersToUtf16(Units(text), static_cast<std::size_t>(codePoints)));
+  return static_cast<int>(shelfkey::text::CharactersToUtf16(Units(text), static_cast<std::size_t>(codePoints)));
 }
 
 int ToCodePoints(const QString& text, int units) {
-  return static_cast<int>(cutter::text::Utf16ToCharacters(Units(text), static_cast<std::size_t>(units)));
+  return static_cast<int>(shelfkey::text::Utf16ToCharacters(Units(text), static_cast<std::size_t>(units)));
 }
 
 int MulDiv(int value, int numerator, int denominator) {

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
 
   using namespace cutter;
   platform::LinuxProgramFile program;
-  const std::string folder = paths::ProgramFolder();
+  const std::string folder = shelfkey::paths::ProgramFolder();
   qt::QtResources resources;
   platform::IniProfileStore profiles;
   qt::QtMessageBoxes messages;

@@ -26,11 +26,11 @@ std::string LabelService::Save(const std::string& callNumber, std::size_t sheet,
   const labels::LabelRequest request{callNumber, callNumber};
   std::string pdf;
   labels::LabelRun run;
-  if (cutter::Status made = labels::MakeLabels({&request, 1}, stocks[sheet], options, pdf, run); !made.ok()) {
+  if (shelfkey::Status made = labels::MakeLabels({&request, 1}, stocks[sheet], options, pdf, run); !made.ok()) {
     return made.message();
   }
   if (!run.problems.empty()) return "The label of " + callNumber + " cannot be made: " + run.problems[0].message + ".";
-  if (cutter::Status written = cutter::files::ReplaceFile(path, pdf); !written.ok()) return written.message();
+  if (shelfkey::Status written = shelfkey::files::ReplaceFile(path, pdf); !written.ok()) return written.message();
   return "";
 }
 

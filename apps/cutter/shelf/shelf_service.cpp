@@ -82,7 +82,7 @@ std::string ShelfAnswerer::Open(const std::string& source) {
   sl::CatalogueOptions catalogueOptions;
   catalogueOptions.timeoutSeconds = options_.timeoutSeconds;
   std::unique_ptr<sl::ShelfList> opened;
-  if (cutter::Status s = sl::OpenShelfList(source, nullptr, options, catalogueOptions, opened); !s.ok()) {
+  if (shelfkey::Status s = sl::OpenShelfList(source, nullptr, options, catalogueOptions, opened); !s.ok()) {
     return "The shelf list cannot be used: " + s.message();
   }
   shelf_ = std::move(opened);
@@ -99,7 +99,7 @@ ShelfAnswer ShelfAnswerer::Answer(const ShelfQuery& query) {
   {
     sl::KeyRange range;
     std::string classPart;
-    if (cutter::Status s = sl::ClassRange(query.classText, scheme, range, classPart); !s.ok()) {
+    if (shelfkey::Status s = sl::ClassRange(query.classText, scheme, range, classPart); !s.ok()) {
       answer.message = "'" + query.classText + "' is no " + (query.lc ? "LC" : "Dewey") + " class (" + s.message() +
                        ")" +
                        (query.lc ? "; a Dewey class takes a four-figure table" : "; an LC class takes the LC Cutter Table") +
@@ -123,7 +123,7 @@ ShelfAnswer ShelfAnswerer::Answer(const ShelfQuery& query) {
     trouble = Open(query.source);
     if (trouble.empty()) {
       // The fit and its neighbours see one state of the list.
-      if (cutter::Status held = shelf_->BeginReading(); held.ok()) {
+      if (shelfkey::Status held = shelf_->BeginReading(); held.ok()) {
         shelf = shelf_.get();
       } else {
         trouble = "The shelf list cannot be read: " + held.message();
@@ -140,9 +140,9 @@ ShelfAnswer ShelfAnswerer::Answer(const ShelfQuery& query) {
   request.tableCutter = query.tableCutter;
   sl::FitResult result;
   sl::Surroundings around;
-  cutter::Status fitted = sl::Fit(*shelf, request, result);
+  shelfkey::Status fitted = sl::Fit(*shelf, request, result);
   if (fitted.ok() && shelf != &none) fitted = sl::Around(*shelf, request, result, options_.neighbours, around);
-  if (!fitted.ok() && fitted.code() != cutter::Status::Code::kInvalidArgument && shelf != &none) {
+  if (!fitted.ok() && fitted.code() != shelfkey::Status::Code::kInvalidArgument && shelf != &none) {
     // The shelf list failed (a catalogue that did not answer, a damaged
     // store): the table's number alone, and why.
     trouble = "The shelf list did not answer: " + fitted.message();

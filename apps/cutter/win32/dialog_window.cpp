@@ -21,12 +21,12 @@ using platform::Widen;
 
 int Utf16ToCharacters(const std::wstring& text, int units) {
   const std::u16string_view view(reinterpret_cast<const char16_t*>(text.data()), text.size());
-  return static_cast<int>(cutter::text::Utf16ToCharacters(view, static_cast<std::size_t>(units)));
+  return static_cast<int>(shelfkey::text::Utf16ToCharacters(view, static_cast<std::size_t>(units)));
 }
 
 int CharactersToUtf16(const std::wstring& text, int characters) {
   const std::u16string_view view(reinterpret_cast<const char16_t*>(text.data()), text.size());
-  return static_cast<int>(cutter::text::CharactersToUtf16(view, static_cast<std::size_t>(characters)));
+  return static_cast<int>(shelfkey::text::CharactersToUtf16(view, static_cast<std::size_t>(characters)));
 }
 
 namespace {

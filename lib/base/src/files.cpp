@@ -7,7 +7,7 @@
 
 #include "files_platform.h"
 
-namespace cutter::files {
+namespace shelfkey::files {
 namespace {
 
 std::string Reason(int error) { return std::strerror(error); }
@@ -123,4 +123,4 @@ Status ReplaceFile(const std::string& path, std::string_view bytes, const Replac
   return replacement.Commit();
 }
 
-}  // namespace cutter::files
+}  // namespace shelfkey::files

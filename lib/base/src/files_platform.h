@@ -9,7 +9,7 @@
 
 #include "base/status.h"
 
-namespace cutter::files::platform {
+namespace shelfkey::files::platform {
 
 // A file opened for reading bytes (nullptr and errno set when it cannot be).
 std::FILE* OpenForReading(const std::string& path);
@@ -22,4 +22,4 @@ bool MayWrite(const std::string& path);
 // The file rewritten in place (when no temporary file can be made beside it).
 Status RewriteInPlace(const std::string& target, const std::string& shown, std::string_view bytes);
 
-}  // namespace cutter::files::platform
+}  // namespace shelfkey::files::platform

@@ -3,8 +3,8 @@
 
 #include <string>
 
-namespace cutter::paths {
+namespace shelfkey::paths {
 
 bool PathExists(const std::string& path);
 
-}  // namespace cutter::paths
+}  // namespace shelfkey::paths

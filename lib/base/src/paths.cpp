@@ -4,7 +4,7 @@
 
 #include "path_exists.h"
 
-namespace cutter::paths {
+namespace shelfkey::paths {
 
 std::vector<std::string> TableFolders() {
   std::vector<std::string> folders{"."};
@@ -33,4 +33,4 @@ std::string LaunchFolder(std::span<const std::string_view> tableNames) {
   return InstalledTablesFolder();
 }
 
-}  // namespace cutter::paths
+}  // namespace shelfkey::paths

@@ -73,7 +73,7 @@ class Reader {
  public:
   Reader(std::string_view text, Sink& sink) : s_(text), sink_(sink) {}
 
-  cutter::Status Lc() {
+  shelfkey::Status Lc() {
     lc_ = true;
     SkipSpaces();
     const std::size_t start = pos_;
@@ -94,7 +94,7 @@ class Reader {
     return Elements();
   }
 
-  cutter::Status Dewey() {
+  shelfkey::Status Dewey() {
     SkipSpaces();
     std::size_t whole = 0, fraction = 0;
     const std::size_t start = pos_;
@@ -150,15 +150,15 @@ class Reader {
     while (end < s_.size() && !IsSpace(s_[end])) ++end;
     return s_.substr(from, end - from);
   }
-  cutter::Status Fail(const std::string& why) const { return cutter::Status::InvalidArgument(why); }
-  cutter::Status Unreadable(std::size_t from) const {
+  shelfkey::Status Fail(const std::string& why) const { return shelfkey::Status::InvalidArgument(why); }
+  shelfkey::Status Unreadable(std::size_t from) const {
     return Fail("cannot read '" + std::string(Token(from)) + "'");
   }
 
-  cutter::Status Elements() {
+  shelfkey::Status Elements() {
     while (true) {
       SkipSpaces();
-      if (AtEnd()) return cutter::Status::Ok();
+      if (AtEnd()) return shelfkey::Status::Ok();
       const std::size_t from = pos_;
       bool dot = false;
       if (s_[pos_] == '.') {
@@ -491,7 +491,7 @@ std::optional<Scheme> DetectScheme(std::string_view text) {
   return std::nullopt;
 }
 
-cutter::Status Parse(std::string_view text, Scheme scheme, CallNumber& out) {
+shelfkey::Status Parse(std::string_view text, Scheme scheme, CallNumber& out) {
   out.scheme = scheme;
   out.classLetters.clear();
   out.classNumber.clear();
@@ -501,11 +501,11 @@ cutter::Status Parse(std::string_view text, Scheme scheme, CallNumber& out) {
   return scheme == Scheme::kLc ? reader.Lc() : reader.Dewey();
 }
 
-cutter::Status AppendSortKey(std::string_view text, Scheme scheme, std::string& out) {
+shelfkey::Status AppendSortKey(std::string_view text, Scheme scheme, std::string& out) {
   const std::size_t before = out.size();
   KeyWriter writer(scheme, out);
   Reader<KeyWriter> reader(text, writer);
-  cutter::Status read = scheme == Scheme::kLc ? reader.Lc() : reader.Dewey();
+  shelfkey::Status read = scheme == Scheme::kLc ? reader.Lc() : reader.Dewey();
   if (!read.ok()) {
     out.resize(before);
     return read;

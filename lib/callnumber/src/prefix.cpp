@@ -21,14 +21,14 @@ bool Blank(char c) { return c == ' ' || c == '\t'; }
 
 std::span<const std::string_view> KnownPrefixes() { return kKnown; }
 
-cutter::Status ReadPrefixes(std::span<const std::string> lists, std::vector<std::string>& out) {
+shelfkey::Status ReadPrefixes(std::span<const std::string> lists, std::vector<std::string>& out) {
   out.assign(std::begin(kKnown), std::end(kKnown));
   for (const std::string& list : lists) {
     for (std::size_t at = 0; at <= list.size();) {
       const std::size_t comma = std::min(list.find(',', at), list.size());
       const std::string name = Upper(std::string_view(list).substr(at, comma - at));
       if (name.empty() || name.find_first_of(" \t") != std::string::npos) {
-        return cutter::Status::InvalidArgument("prefixes are names separated by commas, not '" + list + "'");
+        return shelfkey::Status::InvalidArgument("prefixes are names separated by commas, not '" + list + "'");
       }
       out.push_back(name);
       at = comma + 1;
@@ -58,7 +58,7 @@ bool SplitPrefix(std::string_view text, std::span<const std::string> prefixes, s
   return true;
 }
 
-cutter::Status AppendShelfKey(std::string_view text, std::optional<Scheme> scheme,
+shelfkey::Status AppendShelfKey(std::string_view text, std::optional<Scheme> scheme,
                               std::span<const std::string> prefixes, std::string& out) {
   const std::size_t was = out.size();
   std::string prefix;
@@ -74,7 +74,7 @@ cutter::Status AppendShelfKey(std::string_view text, std::optional<Scheme> schem
   }
   const std::optional<Scheme> textScheme = scheme ? scheme : DetectScheme(text);
   if (!textScheme) {
-    return cutter::Status::InvalidArgument("no call number: it begins with neither a letter nor a digit");
+    return shelfkey::Status::InvalidArgument("no call number: it begins with neither a letter nor a digit");
   }
   return AppendSortKey(text, *textScheme, out);
 }

@@ -60,30 +60,30 @@ Mark SplitMark(std::string_view text) {
   return m;
 }
 
-cutter::Status ParseClass(std::string_view text, Scheme scheme, CallNumber& out) {
-  if (cutter::Status read = Parse(text, scheme, out); !read.ok()) return read;
+shelfkey::Status ParseClass(std::string_view text, Scheme scheme, CallNumber& out) {
+  if (shelfkey::Status read = Parse(text, scheme, out); !read.ok()) return read;
   bool zero = true;
   for (char c : out.classNumber) zero = zero && (c == '0' || c == '.');
   if (scheme == Scheme::kDewey) {
     if (!out.elements.empty()) {
-      return cutter::Status::InvalidArgument("'" + out.elements.front().text +
+      return shelfkey::Status::InvalidArgument("'" + out.elements.front().text +
                                              "' follows the class: give the Dewey class alone (the author mark and "
                                              "date are the item's)");
     }
-    return cutter::Status::Ok();
+    return shelfkey::Status::Ok();
   }
   if (!IsClassInitial(out.classLetters[0])) {
-    return cutter::Status::InvalidArgument("no LC class begins with " + out.classLetters.substr(0, 1));
+    return shelfkey::Status::InvalidArgument("no LC class begins with " + out.classLetters.substr(0, 1));
   }
-  if (zero) return cutter::Status::InvalidArgument("an LC class number is 1 or more");
+  if (zero) return shelfkey::Status::InvalidArgument("an LC class number is 1 or more");
   for (const Element& e : out.elements) {
     if (e.kind != Element::Kind::kCutter) {
-      return cutter::Status::InvalidArgument("'" + e.text +
+      return shelfkey::Status::InvalidArgument("'" + e.text +
                                              "' is no part of a class: give the class and its topical Cutters alone "
                                              "(the date and volume are the item's)");
     }
   }
-  return cutter::Status::Ok();
+  return shelfkey::Status::Ok();
 }
 
 std::string CutterAfter(const CallNumber& cls, std::string_view mark) {
@@ -190,11 +190,11 @@ bool AuthorsClass(const CallNumber& cls) {
 }
 
 std::string FilingForm(std::string_view utf8) {
-  return lc::FilingForm(cutter::text::ToEngineBytes(utf8).bytes.c_str());
+  return lc::FilingForm(shelfkey::text::ToEngineBytes(utf8).bytes.c_str());
 }
 
 std::string TitleFilingForm(std::string_view utf8, bool withArticle) {
-  const std::string bytes = cutter::text::ToEngineBytes(utf8).bytes;
+  const std::string bytes = shelfkey::text::ToEngineBytes(utf8).bytes;
   if (!withArticle) return lc::FilingForm(bytes.c_str());
   // The first word, past any opening quotes or brackets.
   std::size_t start = 0;

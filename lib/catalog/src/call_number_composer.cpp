@@ -25,7 +25,7 @@ std::string FilingLetters(const std::string& title) {
 
 }  // namespace
 
-cutter::Status RecordClass(const marc::Record& record, callnumber::Scheme scheme, marc::Charset charset,
+shelfkey::Status RecordClass(const marc::Record& record, callnumber::Scheme scheme, marc::Charset charset,
                            marc::TextDecoder& decoder, std::string& classPart) {
   const bool lc = scheme == callnumber::Scheme::kLc;
   static constexpr const char* kLcFields[] = {"050", "090"};
@@ -38,15 +38,15 @@ cutter::Status RecordClass(const marc::Record& record, callnumber::Scheme scheme
     std::size_t invalid = 0;
     const std::string text = decoder.ToUtf8(*raw, charset, invalid);
     callnumber::CallNumber number;
-    if (cutter::Status read = callnumber::Parse(text, scheme, number); !read.ok()) {
-      return cutter::Status::InvalidArgument(std::string(tag) + " $a '" + text + "' is no " +
+    if (shelfkey::Status read = callnumber::Parse(text, scheme, number); !read.ok()) {
+      return shelfkey::Status::InvalidArgument(std::string(tag) + " $a '" + text + "' is no " +
                                              (lc ? "LC" : "Dewey") + " class number: " + read.message());
     }
     if (!lc) number.elements.clear();  // 082 $a is the class alone
     classPart = callnumber::Format(number);
-    return cutter::Status::Ok();
+    return shelfkey::Status::Ok();
   }
-  return cutter::Status::NotFound(lc ? "the record has no 050 or 090 $a to take the class from"
+  return shelfkey::Status::NotFound(lc ? "the record has no 050 or 090 $a to take the class from"
                                      : "the record has no 082 or 092 $a to take the class from");
 }
 

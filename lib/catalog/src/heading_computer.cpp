@@ -43,7 +43,7 @@ HeadingComputer::Result HeadingComputer::Compute(const char* heading, std::size_
       }
       text = latin1_;
     }
-    converted_ = cutter::text::ToEngineBytes(text);
+    converted_ = shelfkey::text::ToEngineBytes(text);
     invalid = converted_.invalidSequences;
     engine = converted_.bytes.c_str();
   }

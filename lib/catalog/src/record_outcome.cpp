@@ -85,7 +85,7 @@ void RecordCataloguer::ComposeCallNumber(const marc::Record& record, marc::Chars
                                          const std::string& title, RecordOutcome& out) {
   const callnumber::Scheme scheme = scheme_ == Scheme::kLc ? callnumber::Scheme::kLc : callnumber::Scheme::kDewey;
   std::string classPart;
-  if (cutter::Status found = RecordClass(record, scheme, charset, decoder_, classPart); !found.ok()) {
+  if (shelfkey::Status found = RecordClass(record, scheme, charset, decoder_, classPart); !found.ok()) {
     out.status = RecordStatus::kNoClass;
     out.Say(found.message());
     return;

@@ -7,29 +7,29 @@
 
 namespace shelfkey::labels {
 
-cutter::Status MakeLabels(std::span<const LabelRequest> requests, const Stock& stock, const LabelOptions& options,
+shelfkey::Status MakeLabels(std::span<const LabelRequest> requests, const Stock& stock, const LabelOptions& options,
                           std::string& pdf, LabelRun& run) {
   run = {};
   const Style& style = options.style;
   if (!(style.minFontSize >= 3 && style.fontSize >= style.minFontSize && style.fontSize <= 72)) {
-    return cutter::Status::InvalidArgument("font sizes from 3 to 72 pt, the smallest no larger than the size");
+    return shelfkey::Status::InvalidArgument("font sizes from 3 to 72 pt, the smallest no larger than the size");
   }
   if (!(style.leading >= 1 && style.leading <= 3)) {
-    return cutter::Status::InvalidArgument("the leading is from 1 to 3 times the font size");
+    return shelfkey::Status::InvalidArgument("the leading is from 1 to 3 times the font size");
   }
   if (options.start < 1 || options.start > stock.PerSheet()) {
-    return cutter::Status::InvalidArgument("the first label's place is from 1 to " + std::to_string(stock.PerSheet()) +
+    return shelfkey::Status::InvalidArgument("the first label's place is from 1 to " + std::to_string(stock.PerSheet()) +
                                            " on this sheet (" + std::to_string(stock.columns) + " across, " +
                                            std::to_string(stock.rows) + " down)");
   }
 
   PdfWriter writer;
-  const auto newPage = [&]() -> cutter::Status {
-    if (cutter::Status s = writer.NewPage(); !s.ok()) return s;
+  const auto newPage = [&]() -> shelfkey::Status {
+    if (shelfkey::Status s = writer.NewPage(); !s.ok()) return s;
     ++run.pages;
     for (int i = 0; options.outlines && i < stock.PerSheet(); ++i) {
       const double top = stock.top + (i / stock.columns) * stock.down;
-      if (cutter::Status s = writer.Outline(stock.left + (i % stock.columns) * stock.across,
+      if (shelfkey::Status s = writer.Outline(stock.left + (i % stock.columns) * stock.across,
                                             stock.pageHeight - top - stock.labelHeight, stock.labelWidth,
                                             stock.labelHeight);
           !s.ok()) {
@@ -38,7 +38,7 @@ cutter::Status MakeLabels(std::span<const LabelRequest> requests, const Stock& s
     }
     return {};
   };
-  if (cutter::Status s = writer.Open(stock.pageWidth, stock.pageHeight, "Spine labels"); !s.ok()) return s;
+  if (shelfkey::Status s = writer.Open(stock.pageWidth, stock.pageHeight, "Spine labels"); !s.ok()) return s;
   const double width = stock.labelWidth - 2 * stock.padding;
   const double height = stock.labelHeight - 2 * stock.padding;
   std::size_t place = static_cast<std::size_t>(options.start - 1);
@@ -54,7 +54,7 @@ cutter::Status MakeLabels(std::span<const LabelRequest> requests, const Stock& s
       problem("it has a character that the label's font lacks (" + bad + ")", false);
       continue;
     }
-    if (cutter::Status read = LabelLines(encoded, options.scheme, options.prefixes, options.lines, lines); !read.ok()) {
+    if (shelfkey::Status read = LabelLines(encoded, options.scheme, options.prefixes, options.lines, lines); !read.ok()) {
       problem(read.message(), false);
       continue;
     }
@@ -72,7 +72,7 @@ cutter::Status MakeLabels(std::span<const LabelRequest> requests, const Stock& s
     }
 
     if (place % perSheet == 0 || run.pages == 0) {
-      if (cutter::Status s = newPage(); !s.ok()) return s;
+      if (shelfkey::Status s = newPage(); !s.ok()) return s;
     }
     const std::size_t onSheet = place % perSheet;
     const double left = stock.left + static_cast<double>(onSheet % static_cast<std::size_t>(stock.columns)) * stock.across;
@@ -80,14 +80,14 @@ cutter::Status MakeLabels(std::span<const LabelRequest> requests, const Stock& s
     // The page's origin is its bottom left corner.
     double baseline = stock.pageHeight - top - stock.padding - writer.Ascent() * set.size;
     for (const std::string& line : set.lines) {
-      if (cutter::Status s = writer.Text(left + stock.padding, baseline, set.size, line); !s.ok()) return s;
+      if (shelfkey::Status s = writer.Text(left + stock.padding, baseline, set.size, line); !s.ok()) return s;
       baseline -= set.size * style.leading;
     }
     ++run.labels;
     ++place;
   }
   if (run.pages == 0) {
-    if (cutter::Status s = newPage(); !s.ok()) return s;
+    if (shelfkey::Status s = newPage(); !s.ok()) return s;
   }
   return writer.Finish(pdf);
 }

@@ -37,7 +37,7 @@ void DeweyClass(const std::string& cls, int digits, std::vector<Line>& out) {
 
 }  // namespace
 
-cutter::Status LabelLines(std::string_view text, std::optional<callnumber::Scheme> scheme,
+shelfkey::Status LabelLines(std::string_view text, std::optional<callnumber::Scheme> scheme,
                           std::span<const std::string> prefixes, const LineOptions& options, std::vector<Line>& out) {
   out.clear();
   text = Trim(text);
@@ -54,9 +54,9 @@ cutter::Status LabelLines(std::string_view text, std::optional<callnumber::Schem
   if (written.empty()) {
     const std::optional<callnumber::Scheme> textScheme = scheme ? scheme : callnumber::DetectScheme(text);
     if (!textScheme) {
-      return cutter::Status::InvalidArgument("no call number: it begins with neither a letter nor a digit");
+      return shelfkey::Status::InvalidArgument("no call number: it begins with neither a letter nor a digit");
     }
-    if (cutter::Status read = callnumber::Parse(text, *textScheme, number); !read.ok()) return read;
+    if (shelfkey::Status read = callnumber::Parse(text, *textScheme, number); !read.ok()) return read;
     out.reserve(number.elements.size() + 3);
   } else {
     out.push_back({std::string(written), {}});

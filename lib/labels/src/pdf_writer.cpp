@@ -93,16 +93,16 @@ PdfWriter::~PdfWriter() {
   if (doc_->pdf != nullptr) HPDF_Free(doc_->pdf);
 }
 
-cutter::Status PdfWriter::Failure(const char* doing) const {
+shelfkey::Status PdfWriter::Failure(const char* doing) const {
   char text[160];
   std::snprintf(text, sizeof text, "the PDF library failed %s (its error 0x%04X, detail %u)", doing,
                 static_cast<unsigned>(doc_->error.first), static_cast<unsigned>(doc_->error.second));
-  return cutter::Status::IoError(text);
+  return shelfkey::Status::IoError(text);
 }
 
-cutter::Status PdfWriter::Open(double pageWidth, double pageHeight, std::string_view title) {
+shelfkey::Status PdfWriter::Open(double pageWidth, double pageHeight, std::string_view title) {
   doc_->pdf = HPDF_New(RecordError, &doc_->error);
-  if (doc_->pdf == nullptr) return cutter::Status::IoError("the PDF library cannot start (out of memory?)");
+  if (doc_->pdf == nullptr) return shelfkey::Status::IoError("the PDF library cannot start (out of memory?)");
   // Compressed where the library has zlib; plain text streams where it has not.
   HPDF_SetCompressionMode(doc_->pdf, HPDF_COMP_ALL);
   doc_->error = {0, 0};
@@ -115,36 +115,36 @@ cutter::Status PdfWriter::Open(double pageWidth, double pageHeight, std::string_
   const std::string titleText(title);
   HPDF_SetInfoAttr(doc_->pdf, HPDF_INFO_TITLE, titleText.c_str());
   HPDF_SetInfoAttr(doc_->pdf, HPDF_INFO_CREATOR, "Cutter");
-  return doc_->error.first == 0 ? cutter::Status() : Failure("to describe the document");
+  return doc_->error.first == 0 ? shelfkey::Status() : Failure("to describe the document");
 }
 
-cutter::Status PdfWriter::NewPage() {
+shelfkey::Status PdfWriter::NewPage() {
   doc_->page = HPDF_AddPage(doc_->pdf);
   if (doc_->page == nullptr) return Failure("to add a page");
   HPDF_Page_SetWidth(doc_->page, static_cast<HPDF_REAL>(doc_->width));
   HPDF_Page_SetHeight(doc_->page, static_cast<HPDF_REAL>(doc_->height));
-  return doc_->error.first == 0 ? cutter::Status() : Failure("to size a page");
+  return doc_->error.first == 0 ? shelfkey::Status() : Failure("to size a page");
 }
 
-cutter::Status PdfWriter::Text(double x, double y, double size, std::string_view text) {
+shelfkey::Status PdfWriter::Text(double x, double y, double size, std::string_view text) {
   const std::string line(text);
   HPDF_Page_BeginText(doc_->page);
   HPDF_Page_SetFontAndSize(doc_->page, doc_->font, static_cast<HPDF_REAL>(size));
   HPDF_Page_TextOut(doc_->page, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y), line.c_str());
   HPDF_Page_EndText(doc_->page);
-  return doc_->error.first == 0 ? cutter::Status() : Failure("to set a line of text");
+  return doc_->error.first == 0 ? shelfkey::Status() : Failure("to set a line of text");
 }
 
-cutter::Status PdfWriter::Outline(double x, double y, double width, double height) {
+shelfkey::Status PdfWriter::Outline(double x, double y, double width, double height) {
   HPDF_Page_SetLineWidth(doc_->page, 0.25f);
   HPDF_Page_SetGrayStroke(doc_->page, 0.7f);
   HPDF_Page_Rectangle(doc_->page, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y), static_cast<HPDF_REAL>(width),
                       static_cast<HPDF_REAL>(height));
   HPDF_Page_Stroke(doc_->page);
-  return doc_->error.first == 0 ? cutter::Status() : Failure("to draw a label's edge");
+  return doc_->error.first == 0 ? shelfkey::Status() : Failure("to draw a label's edge");
 }
 
-cutter::Status PdfWriter::Finish(std::string& bytes) {
+shelfkey::Status PdfWriter::Finish(std::string& bytes) {
   if (HPDF_SaveToStream(doc_->pdf) != HPDF_OK) return Failure("to write the document");
   HPDF_ResetStream(doc_->pdf);
   bytes.clear();

@@ -33,13 +33,13 @@ class PdfWriter : public TextMeasure {
   PdfWriter(const PdfWriter&) = delete;
   PdfWriter& operator=(const PdfWriter&) = delete;
 
-  cutter::Status Open(double pageWidth, double pageHeight, std::string_view title);
-  cutter::Status NewPage();
+  shelfkey::Status Open(double pageWidth, double pageHeight, std::string_view title);
+  shelfkey::Status NewPage();
   // One line at (x, y), its baseline's left end, from the page's bottom left.
-  cutter::Status Text(double x, double y, double size, std::string_view text);
+  shelfkey::Status Text(double x, double y, double size, std::string_view text);
   // A rectangle's edge in a thin light grey line; (x, y) its bottom left corner.
-  cutter::Status Outline(double x, double y, double width, double height);
-  cutter::Status Finish(std::string& bytes);
+  shelfkey::Status Outline(double x, double y, double width, double height);
+  shelfkey::Status Finish(std::string& bytes);
 
   double Width(std::string_view text, double size) const override;
   double Ascent() const override;
@@ -48,7 +48,7 @@ class PdfWriter : public TextMeasure {
  private:
   struct Doc;
   std::unique_ptr<Doc> doc_;
-  cutter::Status Failure(const char* doing) const;
+  shelfkey::Status Failure(const char* doing) const;
 };
 
 }  // namespace shelfkey::labels

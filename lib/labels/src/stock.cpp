@@ -56,7 +56,7 @@ bool Number(std::string_view text, double& out) {
 }
 
 // A measure in points: a number and its unit, or a bare number in unit.
-cutter::Status Measure(std::string_view key, std::string_view text, std::optional<double> unit, double& out) {
+shelfkey::Status Measure(std::string_view key, std::string_view text, std::optional<double> unit, double& out) {
   static constexpr struct {
     std::string_view suffix;
     double points;
@@ -72,22 +72,22 @@ cutter::Status Measure(std::string_view key, std::string_view text, std::optiona
     out *= *unit;
     return {};
   }
-  return cutter::Status::InvalidArgument(std::string(key) + "=" + std::string(text) +
+  return shelfkey::Status::InvalidArgument(std::string(key) + "=" + std::string(text) +
                                          ": a measure is a number and its unit (0.5in, 12.7mm, 1.27cm, 36pt), or a "
                                          "number after unit=in, mm, cm or pt");
 }
 
-cutter::Status Pair(std::string_view key, std::string_view text, std::optional<double> unit, double& a, double& b) {
+shelfkey::Status Pair(std::string_view key, std::string_view text, std::optional<double> unit, double& a, double& b) {
   const std::size_t x = Lower(text).find('x');
   if (x == std::string_view::npos) {
-    return cutter::Status::InvalidArgument(std::string(key) + "=" + std::string(text) + ": give WIDTHxHEIGHT");
+    return shelfkey::Status::InvalidArgument(std::string(key) + "=" + std::string(text) + ": give WIDTHxHEIGHT");
   }
   // A unit after the second holds for both (38.1x21.2mm).
   const std::string_view first = Trim(text.substr(0, x)), second = Trim(text.substr(x + 1));
   if (Number(first, a) && second.size() > 2 && Measure(key, second, std::nullopt, b).ok()) {
     return Measure(key, std::string(first) + std::string(second.substr(second.size() - 2)), unit, a);
   }
-  if (cutter::Status s = Measure(key, first, unit, a); !s.ok()) return s;
+  if (shelfkey::Status s = Measure(key, first, unit, a); !s.ok()) return s;
   return Measure(key, second, unit, b);
 }
 
@@ -101,7 +101,7 @@ std::string Points(double points) {
 
 std::span<const Stock> KnownStocks() { return kStocks; }
 
-cutter::Status ParseStock(std::string_view text, Stock& out) {
+shelfkey::Status ParseStock(std::string_view text, Stock& out) {
   // Each key=value, in order; the unit first, so that it holds for all.
   std::vector<std::pair<std::string, std::string>> pairs;
   std::optional<double> unit;
@@ -115,7 +115,7 @@ cutter::Status ParseStock(std::string_view text, Stock& out) {
     if (item.empty()) continue;
     const std::size_t eq = item.find('=');
     if (eq == std::string_view::npos) {
-      return cutter::Status::InvalidArgument("'" + std::string(item) + "': a sheet is described by key=value");
+      return shelfkey::Status::InvalidArgument("'" + std::string(item) + "': a sheet is described by key=value");
     }
     const std::string key = Lower(Trim(item.substr(0, eq)));
     const std::string value(Trim(item.substr(eq + 1)));
@@ -125,7 +125,7 @@ cutter::Status ParseStock(std::string_view text, Stock& out) {
       else if (u == "mm") unit = kMillimetre;
       else if (u == "cm") unit = 10 * kMillimetre;
       else if (u == "pt") unit = 1;
-      else return cutter::Status::InvalidArgument("unit=" + value + ": the units are in, mm, cm and pt");
+      else return shelfkey::Status::InvalidArgument("unit=" + value + ": the units are in, mm, cm and pt");
       continue;
     }
     pairs.emplace_back(key, value);
@@ -135,7 +135,7 @@ cutter::Status ParseStock(std::string_view text, Stock& out) {
   stock.description = "a sheet of the user's own";
   bool page = false, label = false, left = false, top = false, across = false, down = false;
   for (const auto& [key, value] : pairs) {
-    cutter::Status s;
+    shelfkey::Status s;
     if (key == "name") {
       stock.name = value;
     } else if (key == "page") {
@@ -151,7 +151,7 @@ cutter::Status ParseStock(std::string_view text, Stock& out) {
     } else if (key == "columns" || key == "rows") {
       double n = 0;
       if (!Number(value, n) || n != std::floor(n) || n < 1 || n > 1000) {
-        return cutter::Status::InvalidArgument(key + "=" + value + ": a whole number from 1");
+        return shelfkey::Status::InvalidArgument(key + "=" + value + ": a whole number from 1");
       }
       (key == "columns" ? stock.columns : stock.rows) = static_cast<int>(n);
     } else if (key == "left") {
@@ -169,7 +169,7 @@ cutter::Status ParseStock(std::string_view text, Stock& out) {
     } else if (key == "padding") {
       s = Measure(key, value, unit, stock.padding);
     } else {
-      return cutter::Status::InvalidArgument(
+      return shelfkey::Status::InvalidArgument(
           "'" + key + "' is no part of a sheet's description (page, columns, rows, label, left, top, across, down, "
           "padding, unit, name)");
     }
@@ -182,31 +182,31 @@ cutter::Status ParseStock(std::string_view text, Stock& out) {
   if (!label) missing += " label";
   if (!left) missing += " left";
   if (!top) missing += " top";
-  if (!missing.empty()) return cutter::Status::InvalidArgument("the sheet's description lacks" + missing);
+  if (!missing.empty()) return shelfkey::Status::InvalidArgument("the sheet's description lacks" + missing);
   if (!across) stock.across = stock.labelWidth;
   if (!down) stock.down = stock.labelHeight;
 
   // Small rounding in published measures is allowed for: a hundredth of a millimetre.
   constexpr double kSlack = 0.03;
   if (stock.pageWidth <= 0 || stock.pageHeight <= 0 || stock.labelWidth <= 0 || stock.labelHeight <= 0) {
-    return cutter::Status::InvalidArgument("the page and the label need a width and a height above 0");
+    return shelfkey::Status::InvalidArgument("the page and the label need a width and a height above 0");
   }
   // A PDF page is from 3 to 14,400 points a side.
   if (stock.pageWidth < 72 || stock.pageHeight < 72 || stock.pageWidth > 14400 || stock.pageHeight > 14400) {
-    return cutter::Status::InvalidArgument("a page is from 1 in to 200 in a side, not " + Points(stock.pageWidth) +
+    return shelfkey::Status::InvalidArgument("a page is from 1 in to 200 in a side, not " + Points(stock.pageWidth) +
                                            "x" + Points(stock.pageHeight));
   }
   if (stock.across + kSlack < stock.labelWidth || stock.down + kSlack < stock.labelHeight) {
-    return cutter::Status::InvalidArgument("labels overlap: across and down are at least the label's width and "
+    return shelfkey::Status::InvalidArgument("labels overlap: across and down are at least the label's width and "
                                            "height");
   }
   if (stock.padding < 0 || 2 * stock.padding >= std::min(stock.labelWidth, stock.labelHeight)) {
-    return cutter::Status::InvalidArgument("padding " + Points(stock.padding) + " leaves nothing of the label");
+    return shelfkey::Status::InvalidArgument("padding " + Points(stock.padding) + " leaves nothing of the label");
   }
   const double right = stock.left + (stock.columns - 1) * stock.across + stock.labelWidth;
   const double bottom = stock.top + (stock.rows - 1) * stock.down + stock.labelHeight;
   if (stock.left < 0 || stock.top < 0 || right > stock.pageWidth + kSlack || bottom > stock.pageHeight + kSlack) {
-    return cutter::Status::InvalidArgument("the labels reach past the page: the last column ends at " + Points(right) +
+    return shelfkey::Status::InvalidArgument("the labels reach past the page: the last column ends at " + Points(right) +
                                            " of " + Points(stock.pageWidth) + ", the last row at " + Points(bottom) +
                                            " of " + Points(stock.pageHeight));
   }
@@ -224,7 +224,7 @@ std::string DescribeStock(const Stock& s) {
   return text;
 }
 
-cutter::Status FindStock(std::string_view nameOrDescription, Stock& out) {
+shelfkey::Status FindStock(std::string_view nameOrDescription, Stock& out) {
   const std::string name = Lower(Trim(nameOrDescription));
   for (const Stock& stock : kStocks) {
     if (stock.name == name) {
@@ -235,17 +235,17 @@ cutter::Status FindStock(std::string_view nameOrDescription, Stock& out) {
   if (nameOrDescription.find('=') != std::string_view::npos) return ParseStock(nameOrDescription, out);
   std::vector<unsigned char> bytes;
   const std::string path(nameOrDescription);
-  if (cutter::files::ReadWholeFile(path, bytes, 1 << 16).ok()) {
-    if (cutter::Status s = ParseStock(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), out);
+  if (shelfkey::files::ReadWholeFile(path, bytes, 1 << 16).ok()) {
+    if (shelfkey::Status s = ParseStock(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), out);
         !s.ok()) {
-      return cutter::Status::InvalidArgument(path + ": " + s.message());
+      return shelfkey::Status::InvalidArgument(path + ": " + s.message());
     }
     if (out.name.empty()) out.name = path;
     return {};
   }
   std::string known;
   for (const Stock& stock : kStocks) known += (known.empty() ? "" : ", ") + stock.name;
-  return cutter::Status::NotFound("no sheet is called '" + path + "' (known: " + known +
+  return shelfkey::Status::NotFound("no sheet is called '" + path + "' (known: " + known +
                                   "), nor is it a file that describes one");
 }
 

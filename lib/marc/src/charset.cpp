@@ -36,7 +36,7 @@ Charset DetectCharset(const Record& record, std::string_view bytes, std::string&
     }
     unused = unused || UnusedInMarc8(c);
     char32_t code = 0;
-    const std::size_t n = cutter::text::NextCodePoint(body.substr(i), code);
+    const std::size_t n = shelfkey::text::NextCodePoint(body.substr(i), code);
     if (n == 0) {
       valid = false;
       ++i;
@@ -60,13 +60,13 @@ std::string TextDecoder::ToUtf8(std::string_view text, Charset charset, std::siz
   if (charset == Charset::kMarc8) return PlainAscii(text) ? std::string(text) : DecodeMarc8(text, invalid);
   std::size_t at = 0;
   for (char32_t code = 0; at < text.size();) {
-    const std::size_t n = cutter::text::NextCodePoint(text.substr(at), code);
+    const std::size_t n = shelfkey::text::NextCodePoint(text.substr(at), code);
     if (n == 0) break;
     at += n;
   }
   if (at == text.size()) return std::string(text);  // valid as it stands
   std::size_t bad = 0;
-  std::string out = cutter::text::EncodeUtf8(cutter::text::DecodeUtf8(text, &bad));
+  std::string out = shelfkey::text::EncodeUtf8(shelfkey::text::DecodeUtf8(text, &bad));
   invalid += bad;
   return out;
 }

@@ -21,7 +21,7 @@ std::string Decode(const Field& field, char code, Charset charset, TextDecoder& 
 std::string FilingTitle(const std::string& title, char indicator, std::vector<std::string>& warnings) {
   if (indicator < '1' || indicator > '9') return title;
   const std::size_t skip = static_cast<std::size_t>(indicator - '0');
-  const std::u32string chars = cutter::text::DecodeUtf8(title);
+  const std::u32string chars = shelfkey::text::DecodeUtf8(title);
   if (skip >= chars.size() || (IsWordCharacter(chars[skip - 1]) && IsWordCharacter(chars[skip]))) {
     warnings.push_back("245's second indicator says " + std::to_string(skip) +
                        " nonfiling characters, which do not end at a word boundary: the whole title is used");
@@ -29,7 +29,7 @@ std::string FilingTitle(const std::string& title, char indicator, std::vector<st
   }
   std::size_t from = skip;
   while (from < chars.size() && chars[from] == U' ') ++from;
-  return cutter::text::EncodeUtf8(std::u32string_view(chars).substr(from));
+  return shelfkey::text::EncodeUtf8(std::u32string_view(chars).substr(from));
 }
 
 }  // namespace

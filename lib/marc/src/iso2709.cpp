@@ -255,13 +255,13 @@ std::size_t FieldsFound(std::string_view bytes, std::size_t directoryEnd, std::s
 
 }  // namespace
 
-cutter::Status ParseRecord(std::string_view bytes, Record& out) {
+shelfkey::Status ParseRecord(std::string_view bytes, Record& out) {
   // A record read before keeps its vectors' room.
   out.leader = {};
   out.fields.clear();
   out.warnings.clear();
   out.unreadable.clear();
-  if (bytes.size() < kLeaderSize + 1) return cutter::Status::Damaged("it is shorter than a leader");
+  if (bytes.size() < kLeaderSize + 1) return shelfkey::Status::Damaged("it is shorter than a leader");
   out.leader = bytes.substr(0, kLeaderSize);
   // Where the data starts: the leader says (its base address, after whole
   // directory entries), and so does the directory's first field terminator.
@@ -290,9 +290,9 @@ cutter::Status ParseRecord(std::string_view bytes, Record& out) {
     out.warnings.push_back("the leader's base address is wrong; the data starts after the directory, at " +
                            std::to_string(base));
   } else if (terminator == std::string_view::npos) {
-    return cutter::Status::Damaged("its directory has no end");
+    return shelfkey::Status::Damaged("its directory has no end");
   } else {
-    return cutter::Status::Damaged("its directory is " + std::to_string(terminator - kLeaderSize) +
+    return shelfkey::Status::Damaged("its directory is " + std::to_string(terminator - kLeaderSize) +
                                    " bytes long, not whole entries");
   }
   const std::size_t directoryEnd = base - 1;
@@ -317,7 +317,7 @@ cutter::Status ParseRecord(std::string_view bytes, Record& out) {
     const std::size_t size = terminated ? length - 1 : length;
     out.fields.push_back({tag, std::string_view(all + base + start, size), terminated});
   }
-  return cutter::Status::Ok();
+  return shelfkey::Status::Ok();
 }
 
 namespace {

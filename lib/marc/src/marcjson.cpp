@@ -100,7 +100,7 @@ class Scanner {
           } else if (code >= 0xDC00 && code <= 0xDFFF) {
             return Fail("a lone surrogate");
           }
-          out += cutter::text::EncodeUtf8(std::u32string(1, code));
+          out += shelfkey::text::EncodeUtf8(std::u32string(1, code));
           break;
         }
         default:

@@ -38,7 +38,7 @@ class Iso2709Stream final : public RecordStream {
       out.problem = "the file ends inside this record";
       return true;
     }
-    if (cutter::Status problem = ParseRecord(raw.bytes, record_); !problem.ok()) {
+    if (shelfkey::Status problem = ParseRecord(raw.bytes, record_); !problem.ok()) {
       out.problem = problem.message();
       return true;
     }

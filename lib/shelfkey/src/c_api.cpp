@@ -51,10 +51,10 @@ int Cutter(int scheme, const char* tableFile, const char* heading, char* out, st
 
   // The heading in the engine's single-byte form: ASCII as it is.
   const std::string_view text(heading);
-  cutter::text::EngineText converted;
+  shelfkey::text::EngineText converted;
   const char* engine = heading;
   if (!IsAscii(text)) {
-    converted = cutter::text::ToEngineBytes(text);
+    converted = shelfkey::text::ToEngineBytes(text);
     if (converted.invalidSequences > 0) return SHELFKEY_BAD_ARGUMENT;
     engine = converted.bytes.c_str();
   }

@@ -185,11 +185,11 @@ std::optional<WriteProblem> WriteChecked(const Contents& contents, std::vector<u
 
 }  // namespace
 
-cutter::Status WriteIndex(const Contents& contents, std::vector<unsigned char>& out) {
+shelfkey::Status WriteIndex(const Contents& contents, std::vector<unsigned char>& out) {
   if (auto problem = WriteChecked(contents, out)) {
-    return cutter::Status::InvalidArgument(std::move(problem->message)).At(problem->entry);
+    return shelfkey::Status::InvalidArgument(std::move(problem->message)).At(problem->entry);
   }
-  return cutter::Status::Ok();
+  return shelfkey::Status::Ok();
 }
 
 namespace {
@@ -388,11 +388,11 @@ class IndexChecker {
 
 }  // namespace
 
-cutter::Status ReadIndex(std::span<const unsigned char> bytes, Contents* contents) {
+shelfkey::Status ReadIndex(std::span<const unsigned char> bytes, Contents* contents) {
   if (auto problem = IndexChecker(bytes).Run(contents)) {
-    return cutter::Status::Damaged(std::move(problem->message)).At(problem->offset);
+    return shelfkey::Status::Damaged(std::move(problem->message)).At(problem->offset);
   }
-  return cutter::Status::Ok();
+  return shelfkey::Status::Ok();
 }
 
 }  // namespace shelfkey::index

@@ -32,13 +32,13 @@ bool ParseLeadByte(std::string_view s, unsigned char& lead) {
   return true;
 }
 
-cutter::Status Problem(std::size_t line, std::string message) {
-  return cutter::Status::Damaged(std::move(message)).At(line);
+shelfkey::Status Problem(std::size_t line, std::string message) {
+  return shelfkey::Status::Damaged(std::move(message)).At(line);
 }
 
 }  // namespace
 
-cutter::Status ParseTableText(std::string_view text, TableText& out) {
+shelfkey::Status ParseTableText(std::string_view text, TableText& out) {
   out = {};
   std::size_t lineNo = 0;
   bool explicitGroups = false;
@@ -93,8 +93,8 @@ cutter::Status ParseTableText(std::string_view text, TableText& out) {
     out.contents.entries.push_back(std::move(entry));
     out.lineOfEntry.push_back(lineNo);
   }
-  if (out.contents.entries.empty()) return cutter::Status::Damaged("the table has no entries");
-  return cutter::Status::Ok();
+  if (out.contents.entries.empty()) return shelfkey::Status::Damaged("the table has no entries");
+  return shelfkey::Status::Ok();
 }
 
 std::string FormatTableText(const index::Contents& contents) {

@@ -49,14 +49,14 @@ const Zoom& LoadZoom() {
 #undef SHELFKEY_ZOOM_LINK
 #else
     std::string why;
-    cutter::dynlib::Handle library = cutter::dynlib::Open(SHELFKEY_YAZ_LIBRARY, &why, cutter::dynlib::Binding::kLazy);
+    shelfkey::dynlib::Handle library = shelfkey::dynlib::Open(SHELFKEY_YAZ_LIBRARY, &why, shelfkey::dynlib::Binding::kLazy);
     if (library == nullptr) {
       z.failure = "cannot load YAZ, which reaches catalogues: " + why;
       return z;
     }
     bool complete = true;
 #define SHELFKEY_ZOOM_LOAD(name)                                              \
-    z.name = cutter::dynlib::SymbolAs<decltype(&::name)>(library, #name); \
+    z.name = shelfkey::dynlib::SymbolAs<decltype(&::name)>(library, #name); \
     complete = complete && z.name != nullptr;
     SHELFKEY_ZOOM_FUNCTIONS(SHELFKEY_ZOOM_LOAD)
 #undef SHELFKEY_ZOOM_LOAD
@@ -117,22 +117,22 @@ class Catalogue final : public ShelfList {
 
   // Connects (over Z39.50: the server's Init answer): the first question,
   // whose time limit the first class's reading shares.
-  cutter::Status Open() {
+  shelfkey::Status Open() {
     Begin();
     opening_ = true;
     return Connect();
   }
 
-  cutter::Status Before(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) override {
-    if (cutter::Status s = Load(range); !s.ok()) return s;
+  shelfkey::Status Before(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) override {
+    if (shelfkey::Status s = Load(range); !s.ok()) return s;
     return loaded_.Before(key, range, out);
   }
-  cutter::Status AtOrAfter(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) override {
-    if (cutter::Status s = Load(range); !s.ok()) return s;
+  shelfkey::Status AtOrAfter(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) override {
+    if (shelfkey::Status s = Load(range); !s.ok()) return s;
     return loaded_.AtOrAfter(key, range, out);
   }
-  cutter::Status ForHeading(std::string_view headingKey, const KeyRange& range, const Visit& each) override {
-    if (cutter::Status s = Load(range); !s.ok()) return s;
+  shelfkey::Status ForHeading(std::string_view headingKey, const KeyRange& range, const Visit& each) override {
+    if (shelfkey::Status s = Load(range); !s.ok()) return s;
     return loaded_.ForHeading(headingKey, range, each);
   }
   bool FollowsItsSource() const override { return true; }
@@ -145,20 +145,20 @@ class Catalogue final : public ShelfList {
     timedOut_ = false;
   }
 
-  cutter::Status Connect() {
+  shelfkey::Status Connect() {
     if (c_ != nullptr) z_.ZOOM_connection_destroy(c_);
     c_ = nullptr;
     tunnel_.reset();
     if (parts_.tls) {
       if (const std::string why = TlsTunnel::Unsupported(); !why.empty()) return Unavailable("connect to", why);
     }
-    if (cutter::Status s = Reach(); !s.ok()) return s;
+    if (shelfkey::Status s = Reach(); !s.ok()) return s;
     if (parts_.tls) {
-      if (cutter::Status s = TlsTunnel::Open(parts_.host, parts_.port, catalogue_.caFile,
+      if (shelfkey::Status s = TlsTunnel::Open(parts_.host, parts_.port, catalogue_.caFile,
                                                    "no answer within " + Seconds() + " (--timeout)", deadline_,
                                                    tunnel_);
           !s.ok()) {
-        return s.code() == cutter::Status::Code::kUnavailable ? Unavailable("connect to", s.message()) : s;
+        return s.code() == shelfkey::Status::Code::kUnavailable ? Unavailable("connect to", s.message()) : s;
       }
     }
     ZOOM_options o = z_.ZOOM_options_create();
@@ -187,7 +187,7 @@ class Catalogue final : public ShelfList {
   // A connection of our own to the address first, closed at once: it tells
   // an unknown host, a refused connection and one that nothing answers
   // apart, which YAZ reports alike.
-  cutter::Status Reach() const {
+  shelfkey::Status Reach() const {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -225,7 +225,7 @@ class Catalogue final : public ShelfList {
     }
     ::freeaddrinfo(found);
     const std::string at = parts_.host + ":" + parts_.port;
-    if (error == 0) return cutter::Status::Ok();
+    if (error == 0) return shelfkey::Status::Ok();
     if (error == net::kTimedOut) {
       return Unavailable("connect to", "no answer from " + at + " within " + Seconds() + " (--timeout)");
     }
@@ -238,8 +238,8 @@ class Catalogue final : public ShelfList {
   // Runs the requests queued on the connection until they are answered,
   // or the question's time is up: the status says which, and why not.
   // answers: whether what ran, once done, is an answer of the server's.
-  cutter::Status Run(const std::string& doing, bool answers = true) {
-    cutter::Status tunnelled = cutter::Status::Ok();
+  shelfkey::Status Run(const std::string& doing, bool answers = true) {
+    shelfkey::Status tunnelled = shelfkey::Status::Ok();
     std::vector<pollfd> fds;
     for (;;) {
       if (z_.ZOOM_event_nonblock(1, &c_) > 0) continue;
@@ -261,7 +261,7 @@ class Catalogue final : public ShelfList {
       if (ready < 0 && net::Interrupted(net::LastError())) continue;
       if (ready < 0 || (ready == 0 && !now)) continue;  // the time left is measured again
       if (tunnel_ != nullptr) {
-        if (cutter::Status s = tunnel_->Service(fds, deadline_); !s.ok() && tunnelled.ok()) tunnelled = s;
+        if (shelfkey::Status s = tunnel_->Service(fds, deadline_); !s.ok() && tunnelled.ok()) tunnelled = s;
       }
       const short revents = fds[0].revents;
       int fired = 0;
@@ -284,7 +284,7 @@ class Catalogue final : public ShelfList {
       c_ = nullptr;
       return Unavailable(doing, "no answer within " + Seconds() + " (--timeout)");
     }
-    cutter::Status s = Failure(doing);
+    shelfkey::Status s = Failure(doing);
     if (s.ok() && answers) answered_ = true;
     return s;
   }
@@ -292,20 +292,20 @@ class Catalogue final : public ShelfList {
   std::string Seconds() const {
     return std::to_string(catalogue_.timeoutSeconds) + (catalogue_.timeoutSeconds == 1 ? " second" : " seconds");
   }
-  cutter::Status Unavailable(const std::string& doing, const std::string& why) const {
-    return cutter::Status(cutter::Status::Code::kUnavailable,
+  shelfkey::Status Unavailable(const std::string& doing, const std::string& why) const {
+    return shelfkey::Status(shelfkey::Status::Code::kUnavailable,
                           "cannot " + doing + " the catalogue " + address_ + ": " + why);
   }
 
   // The connection's error, if it has one, as one message that tells a
   // refused connection, a server that is none of the protocol's and the
   // server's own diagnostic apart.
-  cutter::Status Failure(const std::string& doing) {
+  shelfkey::Status Failure(const std::string& doing) {
     const char* message = nullptr;
     const char* info = nullptr;
     const char* set = nullptr;
     const int error = z_.ZOOM_connection_error_x(c_, &message, &info, &set);
-    if (error == ZOOM_ERROR_NONE) return cutter::Status::Ok();
+    if (error == ZOOM_ERROR_NONE) return shelfkey::Status::Ok();
     const std::string what = message != nullptr ? message : "failed";
     const std::string detail = info != nullptr && info[0] != '\0' ? std::string(info) : std::string();
     const std::string diagset = set != nullptr ? set : "";
@@ -355,12 +355,12 @@ class Catalogue final : public ShelfList {
   // Every call number of the class: the index's terms from its place on,
   // scanned until the class ends, then their records. A class whose reading
   // fails is read again at the next question.
-  cutter::Status Load(const KeyRange& range) {
-    if (loadedClasses_.count(range.low) != 0) return cutter::Status::Ok();
+  shelfkey::Status Load(const KeyRange& range) {
+    if (loadedClasses_.count(range.low) != 0) return shelfkey::Status::Ok();
     if (!opening_) Begin();
     opening_ = false;
     if (c_ == nullptr) {
-      if (cutter::Status s = Connect(); !s.ok()) return s;
+      if (shelfkey::Status s = Connect(); !s.ok()) return s;
     }
     const callnumber::Scheme scheme = options_.scheme.value_or(callnumber::Scheme::kLc);
     const Index index = IndexOf(scheme);
@@ -375,11 +375,11 @@ class Catalogue final : public ShelfList {
     // that gives fewer terms than asked. (The terms themselves are the
     // server's normal form, QA76.9 as "qa76 9": only the records tell.)
     marc::TextDecoder decoder;
-    std::FILE* scratch = cutter::files::ScratchFile();
-    if (scratch == nullptr) return cutter::Status::IoError("cannot make a temporary file for the records");
+    std::FILE* scratch = shelfkey::files::ScratchFile();
+    if (scratch == nullptr) return shelfkey::Status::IoError("cannot make a temporary file for the records");
     std::set<std::string> scanned;
     std::string from = range.classPart;
-    cutter::Status read = cutter::Status::Ok();
+    shelfkey::Status read = shelfkey::Status::Ok();
     for (;;) {
       z_.ZOOM_connection_option_set(c_, "number", std::to_string(catalogue_.terms).c_str());
       z_.ZOOM_connection_option_set(c_, "position", "1");
@@ -391,7 +391,7 @@ class Catalogue final : public ShelfList {
       }
       ZOOM_scanset scan = z_.ZOOM_connection_scan1(c_, start);
       z_.ZOOM_query_destroy(start);
-      if (cutter::Status s = Run("scan"); !s.ok()) {
+      if (shelfkey::Status s = Run("scan"); !s.ok()) {
         z_.ZOOM_scanset_destroy(scan);
         read = s;
         break;
@@ -411,7 +411,7 @@ class Catalogue final : public ShelfList {
       read = Fetch(terms, term, range, scratch, decoder, past);
       if (!read.ok() || past || got < static_cast<std::size_t>(catalogue_.terms)) break;
       if (scanned.size() >= kMaxTerms) {
-        read = cutter::Status(cutter::Status::Code::kUnavailable,
+        read = shelfkey::Status(shelfkey::Status::Code::kUnavailable,
                               "the class " + range.classPart + " holds more than " + std::to_string(kMaxTerms) +
                                   " call numbers in the catalogue " + address_ + ": give a narrower class");
         break;
@@ -426,7 +426,7 @@ class Catalogue final : public ShelfList {
   // The records of some index terms, in one search; past is set when one of
   // them files past the class.
   template <class Term>
-  cutter::Status Fetch(const std::vector<std::string>& terms, const Term& term, const KeyRange& range,
+  shelfkey::Status Fetch(const std::vector<std::string>& terms, const Term& term, const KeyRange& range,
                        std::FILE* scratch, marc::TextDecoder& decoder, bool& past) {
     std::string query;
     if (sru_) {
@@ -445,14 +445,14 @@ class Catalogue final : public ShelfList {
     z_.ZOOM_connection_option_set(c_, "count", std::to_string(kMaxRecords).c_str());
     ZOOM_resultset records = z_.ZOOM_connection_search(c_, search);
     z_.ZOOM_query_destroy(search);
-    cutter::Status read = Run("search");
+    shelfkey::Status read = Run("search");
     const std::size_t count = read.ok() ? std::min<std::size_t>(z_.ZOOM_resultset_size(records), kMaxRecords) : 0;
     for (std::size_t i = 0; i < count && read.ok(); ++i) {
       ZOOM_record record = z_.ZOOM_resultset_record_immediate(records, i);
       if (record == nullptr) {
         // Not with the answer: the rest are asked for, as one request.
         z_.ZOOM_resultset_records(records, nullptr, i, count - i);
-        if (cutter::Status s = Run("fetch records from"); !s.ok()) {
+        if (shelfkey::Status s = Run("fetch records from"); !s.ok()) {
           read = s;
           break;
         }
@@ -512,16 +512,16 @@ class Catalogue final : public ShelfList {
 
 }  // namespace
 
-cutter::Status OpenCatalogue(const std::string& address, const SourceOptions& options,
+shelfkey::Status OpenCatalogue(const std::string& address, const SourceOptions& options,
                              const CatalogueOptions& catalogue, std::unique_ptr<ShelfList>& out) {
   CatalogueAddress parts;
-  if (cutter::Status s = ParseCatalogueAddress(address, parts); !s.ok()) return s;
+  if (shelfkey::Status s = ParseCatalogueAddress(address, parts); !s.ok()) return s;
   const Zoom& zoom = LoadZoom();
-  if (!zoom.failure.empty()) return cutter::Status(cutter::Status::Code::kUnavailable, zoom.failure);
+  if (!zoom.failure.empty()) return shelfkey::Status(shelfkey::Status::Code::kUnavailable, zoom.failure);
   auto opened = std::make_unique<Catalogue>(zoom, address, parts, options, catalogue);
-  if (cutter::Status s = opened->Open(); !s.ok()) return s;
+  if (shelfkey::Status s = opened->Open(); !s.ok()) return s;
   out = std::move(opened);
-  return cutter::Status::Ok();
+  return shelfkey::Status::Ok();
 }
 
 }  // namespace shelfkey::shelflist

@@ -34,9 +34,9 @@ struct CatalogueAddress {
   bool tls = false;  // SRU over HTTPS
   std::string host, port, path;
 };
-cutter::Status ParseCatalogueAddress(const std::string& address, CatalogueAddress& out);
+shelfkey::Status ParseCatalogueAddress(const std::string& address, CatalogueAddress& out);
 
-cutter::Status OpenCatalogue(const std::string& address, const SourceOptions& options,
+shelfkey::Status OpenCatalogue(const std::string& address, const SourceOptions& options,
                              const CatalogueOptions& catalogue, std::unique_ptr<ShelfList>& out);
 
 }  // namespace shelfkey::shelflist

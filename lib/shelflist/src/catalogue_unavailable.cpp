@@ -4,9 +4,9 @@
 
 namespace shelfkey::shelflist {
 
-cutter::Status OpenCatalogue(const std::string& address, const SourceOptions&, const CatalogueOptions&,
+shelfkey::Status OpenCatalogue(const std::string& address, const SourceOptions&, const CatalogueOptions&,
                              std::unique_ptr<ShelfList>&) {
-  return cutter::Status(cutter::Status::Code::kUnavailable,
+  return shelfkey::Status(shelfkey::Status::Code::kUnavailable,
                         "cannot reach the catalogue " + address +
                             ": this build has no Z39.50 or SRU client (YAZ); use a store or a file of the shelf list");
 }

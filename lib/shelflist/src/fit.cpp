@@ -63,20 +63,20 @@ class Fitter {
  public:
   Fitter(ShelfList& shelf, const FitRequest& request, FitResult& out) : shelf_(shelf), r_(request), out_(out) {}
 
-  cutter::Status Run() {
+  shelfkey::Status Run() {
     if (!r_.date.empty() && !callnumber::IsYear(r_.date)) {
-      return cutter::Status::InvalidArgument("'" + r_.date + "' is no year (four digits, as 1998)");
+      return shelfkey::Status::InvalidArgument("'" + r_.date + "' is no year (four digits, as 1998)");
     }
     callnumber::CallNumber cls;
-    if (cutter::Status s = callnumber::ParseClass(r_.classText, r_.scheme, cls); !s.ok()) return s;
+    if (shelfkey::Status s = callnumber::ParseClass(r_.classText, r_.scheme, cls); !s.ok()) return s;
     SetClass(cls);
     headingKey_ = callnumber::FilingForm(r_.heading);
-    if (headingKey_.empty()) return cutter::Status::InvalidArgument("the heading has no letter or digit to file under");
+    if (headingKey_.empty()) return shelfkey::Status::InvalidArgument("the heading has no letter or digit to file under");
     titleKey_ = callnumber::TitleFilingForm(r_.title, r_.titleWithArticle);
     table_ = SplitMark(r_.tableCutter);
-    if (table_.letters.empty()) return cutter::Status::InvalidArgument("'" + r_.tableCutter + "' is no Cutter number");
+    if (table_.letters.empty()) return shelfkey::Status::InvalidArgument("'" + r_.tableCutter + "' is no Cutter number");
     table_.rest.clear();
-    cutter::Status fitted = Choose();
+    shelfkey::Status fitted = Choose();
     if (!fitted.ok()) return fitted;
     return Neighbours();
   }
@@ -92,7 +92,7 @@ class Fitter {
   }
 
   // Which practice the class and the shelf call for.
-  cutter::Status Choose() {
+  shelfkey::Status Choose() {
     const std::string letters = Lc() ? callnumber::LiteratureLetters(cls_) : std::string();
     if (!letters.empty()) {
       // A class number for the authors of one letter: the author's number,
@@ -135,58 +135,58 @@ class Fitter {
     return true;
   }
 
-  cutter::Status Taken(const std::string& key, bool& taken) {
+  shelfkey::Status Taken(const std::string& key, bool& taken) {
     std::optional<ShelfEntry> at;
-    if (cutter::Status s = shelf_.AtOrAfter(key, range_, at); !s.ok()) return s;
+    if (shelfkey::Status s = shelf_.AtOrAfter(key, range_, at); !s.ok()) return s;
     taken = at && at->sortKey == key;
-    return cutter::Status::Ok();
+    return shelfkey::Status::Ok();
   }
 
   // Whether another call number has this mark (with any date or volume).
-  cutter::Status Held(const std::string& key, bool& held) {
+  shelfkey::Status Held(const std::string& key, bool& held) {
     std::optional<ShelfEntry> holder;
-    if (cutter::Status s = shelf_.AtOrAfter(key, range_, holder); !s.ok()) return s;
+    if (shelfkey::Status s = shelf_.AtOrAfter(key, range_, holder); !s.ok()) return s;
     held = holder && holder->sortKey < key + "\"";
-    return cutter::Status::Ok();
+    return shelfkey::Status::Ok();
   }
 
   // The proposal: the mark and the date (the request's, unless given), with its basis.
-  cutter::Status Propose(const std::string& mark, Basis basis, std::optional<std::string> date = std::nullopt) {
+  shelfkey::Status Propose(const std::string& mark, Basis basis, std::optional<std::string> date = std::nullopt) {
     std::string callNumber, key;
     const std::string& year = date ? *date : r_.date;
     if (!Compose(mark, year, callNumber, key)) {
-      return cutter::Status::InvalidArgument("'" + out_.classPart + " " + mark + " " + year + "' is no call number");
+      return shelfkey::Status::InvalidArgument("'" + out_.classPart + " " + mark + " " + year + "' is no call number");
     }
     out_.cutter = callnumber::CutterAfter(cls_, mark);
     out_.callNumber = callNumber;
     out_.basis = basis;
     key_ = key;
-    return cutter::Status::Ok();
+    return shelfkey::Status::Ok();
   }
 
   // The mark with the request's date, or where that date is taken, with a
   // work letter (1982b, 1982c; a corporate body's start at 1982a).
-  cutter::Status WithDate(const std::string& mark, Basis basis, const std::string& holder) {
+  shelfkey::Status WithDate(const std::string& mark, Basis basis, const std::string& holder) {
     if (r_.date.empty()) return Propose(mark, basis);
     // Where that year's editions begin at "a" (1883a: a corporate body's,
     // or the library's way), the plain date is no longer free.
     std::string callNumber, key;
     bool lettered = false;
     if (!Compose(mark, r_.date + "a", callNumber, key)) {
-      return cutter::Status::InvalidArgument("'" + r_.date + "' is no year");
+      return shelfkey::Status::InvalidArgument("'" + r_.date + "' is no year");
     }
-    if (cutter::Status s = Taken(key, lettered); !s.ok()) return s;
+    if (shelfkey::Status s = Taken(key, lettered); !s.ok()) return s;
     for (int letter = -1; letter < 26; ++letter) {
       if (letter == 25 && !r_.corporate) break;
       if (letter == -1 && lettered) continue;
       std::string date = r_.date;
       if (letter >= 0) date += static_cast<char>('a' + letter + (r_.corporate ? 0 : 1));
-      if (!Compose(mark, date, callNumber, key)) return cutter::Status::InvalidArgument("'" + r_.date + "' is no year");
+      if (!Compose(mark, date, callNumber, key)) return shelfkey::Status::InvalidArgument("'" + r_.date + "' is no year");
       bool taken = false;
-      if (cutter::Status s = Taken(key, taken); !s.ok()) return s;
+      if (shelfkey::Status s = Taken(key, taken); !s.ok()) return s;
       if (!taken) return Propose(mark, basis, date);
     }
-    return cutter::Status::InvalidArgument("every work letter of " + r_.date + " is taken under " + holder);
+    return shelfkey::Status::InvalidArgument("every work letter of " + r_.date + " is taken under " + holder);
   }
 
   // The heading's works in the class, each with its Cutter after the class.
@@ -194,10 +194,10 @@ class Fitter {
     ShelfEntry entry;
     Mark mark;
   };
-  cutter::Status Works(std::vector<Work>& works) {
+  shelfkey::Status Works(std::vector<Work>& works) {
     works.clear();
     std::vector<ShelfEntry> seen;
-    if (cutter::Status s = shelf_.ForHeading(headingKey_, range_, [&](const ShelfEntry& e) { seen.push_back(e); });
+    if (shelfkey::Status s = shelf_.ForHeading(headingKey_, range_, [&](const ShelfEntry& e) { seen.push_back(e); });
         !s.ok()) {
       return s;
     }
@@ -206,32 +206,32 @@ class Fitter {
     }
     std::sort(works.begin(), works.end(),
               [](const Work& a, const Work& b) { return a.entry.sortKey < b.entry.sortKey; });
-    return cutter::Status::Ok();
+    return shelfkey::Status::Ok();
   }
 
   // The same work again: its call number up to its last Cutter (a topical
   // Cutter it stands under included), with the date.
-  cutter::Status Edition(const ShelfEntry& work) {
+  shelfkey::Status Edition(const ShelfEntry& work) {
     callnumber::CallNumber number;
     if (!callnumber::Parse(work.callNumber, r_.scheme, number).ok()) {
-      return cutter::Status::InvalidArgument("'" + work.callNumber + "' is no call number");
+      return shelfkey::Status::InvalidArgument("'" + work.callNumber + "' is no call number");
     }
     std::size_t last = number.elements.size();
     for (std::size_t i = 0; i < number.elements.size(); ++i) {
       if (number.elements[i].kind == callnumber::Element::Kind::kCutter) last = i;
     }
     if (last == number.elements.size()) {
-      return cutter::Status::InvalidArgument("'" + work.callNumber + "' has no Cutter");
+      return shelfkey::Status::InvalidArgument("'" + work.callNumber + "' has no Cutter");
     }
     const std::string mark = number.elements[last].text;
     number.elements.resize(last);
     SetClass(number);
-    if (cutter::Status s = WithDate(mark, Basis::kEdition, work.callNumber); !s.ok()) return s;
+    if (shelfkey::Status s = WithDate(mark, Basis::kEdition, work.callNumber); !s.ok()) return s;
     if (r_.date.empty()) {
       out_.notes.push_back("the same work stands on the shelf as " + work.callNumber +
                            ": give the date to tell the editions apart");
     }
-    return cutter::Status::Ok();
+    return shelfkey::Status::Ok();
   }
 
   // The same work: the same title, or one that the other's title begins
@@ -256,12 +256,12 @@ class Fitter {
   }
 
   // Outside the author ranges: the author's own practice on the shelf.
-  cutter::Status ByHeading() {
+  shelfkey::Status ByHeading() {
     std::vector<Work> works;
-    if (cutter::Status s = Works(works); !s.ok()) return s;
+    if (shelfkey::Status s = Works(works); !s.ok()) return s;
     if (const Work* same = SameWork(works)) return Edition(same->entry);
     bool byTitles = false;
-    if (cutter::Status s = TitlesHere(works, byTitles); !s.ok()) return s;
+    if (shelfkey::Status s = TitlesHere(works, byTitles); !s.ok()) return s;
     if (byTitles) return ByTitle();
     // The author's Cutters: in LC those under the heading's own letter (not
     // a topical Cutter that a work stands under in a longer class).
@@ -292,17 +292,17 @@ class Fitter {
 
   // The first entries of the class in shelf order (enough to see its
   // practice), each with its Cutter after the class; each returns true to stop.
-  cutter::Status FirstOfClass(const std::function<bool(const ShelfEntry&, const Mark&)>& each) {
+  shelfkey::Status FirstOfClass(const std::function<bool(const ShelfEntry&, const Mark&)>& each) {
     constexpr int kLooked = 40;
     std::optional<ShelfEntry> e;
     std::string from = range_.low;
     for (int n = 0; n < kLooked; ++n) {
-      if (cutter::Status s = shelf_.AtOrAfter(from, range_, e); !s.ok()) return s;
+      if (shelfkey::Status s = shelf_.AtOrAfter(from, range_, e); !s.ok()) return s;
       if (!e) break;
       from = e->sortKey + '\x01';
       if (const std::optional<Mark>& m = Relative(*e); m && each(*e, *m)) break;
     }
-    return cutter::Status::Ok();
+    return shelfkey::Status::Ok();
   }
 
   // Whether an entry has a Cutter with digits after its Cutter after the class.
@@ -317,9 +317,9 @@ class Fitter {
   // the first works of the class, whoever wrote them; where nothing does, a
   // class of individual authors with a Cutter (an author's number,
   // PQ2152.A32) is taken to be Cuttered by title.
-  cutter::Status TitlesHere(const std::vector<Work>& works, bool& byTitles) {
+  shelfkey::Status TitlesHere(const std::vector<Work>& works, bool& byTitles) {
     byTitles = false;
-    if (!Lc() || cls_.classLetters[0] != 'P' || titleKey_.empty()) return cutter::Status::Ok();
+    if (!Lc() || cls_.classLetters[0] != 'P' || titleKey_.empty()) return shelfkey::Status::Ok();
     int byTitle = 0, byHeading = 0;
     auto count = [&](const ShelfEntry& e, const Mark& mark) {
       const std::string letters = mark.Capitals();
@@ -330,7 +330,7 @@ class Fitter {
     };
     for (const Work& w : works) count(w.entry, w.mark);
     if (byTitle == 0 && byHeading == 0) {
-      if (cutter::Status s = FirstOfClass([&](const ShelfEntry& e, const Mark& m) {
+      if (shelfkey::Status s = FirstOfClass([&](const ShelfEntry& e, const Mark& m) {
             count(e, m);
             return false;
           });
@@ -340,20 +340,20 @@ class Fitter {
     }
     byTitles = byTitle == 0 && byHeading == 0 ? !cls_.elements.empty() && callnumber::AuthorsClass(cls_)
                                               : byTitle > byHeading;
-    return cutter::Status::Ok();
+    return shelfkey::Status::Ok();
   }
 
   // A class number for the authors of one letter (PS3537, S): the author's
   // number from the shelf, else one made from the letters after the initial,
   // among the other authors'.
-  cutter::Status AuthorNumber(const std::string& letters) {
+  shelfkey::Status AuthorNumber(const std::string& letters) {
     if (letters.find(headingKey_[0]) == std::string::npos) {
       out_.notes.push_back(out_.classPart + " holds the authors under " + letters.substr(0, 1) +
                            ": this heading is Cuttered as any other");
       return ByHeading();
     }
     std::vector<Work> works;
-    if (cutter::Status s = Works(works); !s.ok()) return s;
+    if (shelfkey::Status s = Works(works); !s.ok()) return s;
     std::map<std::string, std::pair<int, const Work*>> numbers;  // the author's numbers, how often
     const Work* number = nullptr;
     for (const Work& w : works) {
@@ -370,33 +370,33 @@ class Fitter {
     const Mark table = SplitMark(lc::Cutter(rest));
     Mark placed;
     Basis basis = Basis::kTable;
-    if (cutter::Status s = PlaceMark(By::kAfterInitial, table, {table.digits}, placed, basis); !s.ok()) return s;
+    if (shelfkey::Status s = PlaceMark(By::kAfterInitial, table, {table.digits}, placed, basis); !s.ok()) return s;
     return UnderNumber(placed.letters + placed.digits, basis);
   }
 
   // The author's number as the class, and the work under it by its title.
-  cutter::Status UnderNumber(const std::string& mark, Basis basis) {
+  shelfkey::Status UnderNumber(const std::string& mark, Basis basis) {
     callnumber::CallNumber number;
     if (!callnumber::Parse(out_.classPart + "." + mark, r_.scheme, number).ok()) {
-      return cutter::Status::InvalidArgument("'" + mark + "' is no Cutter number");
+      return shelfkey::Status::InvalidArgument("'" + mark + "' is no Cutter number");
     }
     SetClass(number);
     if (titleKey_.empty()) {
       out_.notes.push_back("give the title to Cutter the work under the author's number " + out_.classPart);
       return Propose("", basis);
     }
-    if (cutter::Status s = UnderAuthorNumber(); !s.ok()) return s;
+    if (shelfkey::Status s = UnderAuthorNumber(); !s.ok()) return s;
     if (basis != Basis::kTable && out_.basis == Basis::kTable) out_.basis = basis;
-    return cutter::Status::Ok();
+    return shelfkey::Status::Ok();
   }
 
   // Under an author's number: the same work's again, else a title Cutter.
-  cutter::Status UnderAuthorNumber() {
+  shelfkey::Status UnderAuthorNumber() {
     std::vector<Work> works;
-    if (cutter::Status s = Works(works); !s.ok()) return s;
+    if (shelfkey::Status s = Works(works); !s.ok()) return s;
     if (const Work* same = SameWork(works)) return Edition(same->entry);
     bool critic = false;
-    if (cutter::Status s = IsCritic(works, critic); !s.ok()) return s;
+    if (shelfkey::Status s = IsCritic(works, critic); !s.ok()) return s;
     if (critic) return ByCritic();
     if (titleKey_.empty()) {
       out_.notes.push_back("give the title to Cutter the work under the author's number " + out_.classPart);
@@ -412,14 +412,14 @@ class Fitter {
   // then the number's Cutter letter (Cummings, PS3505.U334), and a name
   // that does not is a critic's (a heading of initials alone, H. D., tells
   // nothing and is taken as the author's).
-  cutter::Status IsCritic(const std::vector<Work>& works, bool& critic) {
+  shelfkey::Status IsCritic(const std::vector<Work>& works, bool& critic) {
     critic = false;
-    if (cls_.elements.empty() || !works.empty()) return cutter::Status::Ok();
+    if (cls_.elements.empty() || !works.empty()) return shelfkey::Status::Ok();
     // Another heading's works under their titles' Cutters. The author under
     // another form of the name (Reichs, Kathy and Reichs, Kathleen J) is no
     // other author.
     const std::string surname = headingKey_.substr(0, headingKey_.find(' '));
-    if (cutter::Status s = FirstOfClass([&](const ShelfEntry& e, const Mark& m) {
+    if (shelfkey::Status s = FirstOfClass([&](const ShelfEntry& e, const Mark& m) {
           critic = m.Capitals().size() == 1 && !e.titleKey.empty() && m.Capitals()[0] == e.titleKey[0] &&
                    Within(m.digits, Reserved(By::kTitle, m.Capitals())) &&
                    e.headingKey.substr(0, e.headingKey.find(' ')) != surname;
@@ -432,17 +432,17 @@ class Fitter {
     range.elements.clear();
     const std::string letters = callnumber::LiteratureLetters(range);
     const std::size_t space = headingKey_.find(' ');
-    if (letters.empty() || space == 1) return cutter::Status::Ok();
+    if (letters.empty() || space == 1) return shelfkey::Status::Ok();
     const std::string number = SplitMark(cls_.elements.front().text).Capitals();
     critic = letters.find(headingKey_[0]) == std::string::npos || number.empty() || headingKey_.size() < 2 ||
              headingKey_[1] != number[0];
-    return cutter::Status::Ok();
+    return shelfkey::Status::Ok();
   }
 
   // Biography and criticism: Z5-Z999, by the critic's name, spread over
   // the range by its first two letters (Baker Z52, Seib Z85; our choice),
   // fitted among the other critics in heading order.
-  cutter::Status ByCritic() {
+  shelfkey::Status ByCritic() {
     auto place = [&](std::size_t at) {  // a letter's place in the alphabet; 0 for anything else
       const char c = at < headingKey_.size() ? headingKey_[at] : ' ';
       return c >= 'A' && c <= 'Z' ? static_cast<std::size_t>(c - 'A') : std::size_t{0};
@@ -454,7 +454,7 @@ class Fitter {
     if (digits.back() != '0') candidates.push_back(digits);
     Mark placed;
     Basis basis = Basis::kTable;
-    if (cutter::Status s = PlaceMark(By::kCritic, Mark{"Z", digits, ""}, candidates, placed, basis); !s.ok()) return s;
+    if (shelfkey::Status s = PlaceMark(By::kCritic, Mark{"Z", digits, ""}, candidates, placed, basis); !s.ok()) return s;
     out_.notes.push_back("the heading is not the author's whose number " + out_.classPart +
                          " is: Cuttered as criticism, Z5-Z999 by the critic's name");
     return Propose(placed.letters + placed.digits, basis);
@@ -462,21 +462,21 @@ class Fitter {
 
   // A title Cutter: the table's number of the title, as short as keeps the
   // titles in order (Cannery row C3), else fitted between them.
-  cutter::Status ByTitle() {
+  shelfkey::Status ByTitle() {
     const Mark table = SplitMark(lc::Cutter(titleKey_));
     if (table.letters.empty()) return Place(By::kHeading);
     std::vector<std::string> candidates;
     for (std::size_t n = 1; n <= table.digits.size(); ++n) candidates.push_back(table.digits.substr(0, n));
     Mark placed;
     Basis basis = Basis::kTable;
-    if (cutter::Status s = PlaceMark(By::kTitle, table, candidates, placed, basis); !s.ok()) return s;
+    if (shelfkey::Status s = PlaceMark(By::kTitle, table, candidates, placed, basis); !s.ok()) return s;
     out_.notes.push_back("the works under " + out_.classPart + " are Cuttered by their titles");
     return Propose(placed.letters + placed.digits, basis);
   }
 
   // LC: a Cutter between the author's works that the title files between,
   // extending theirs (C468, C4685).
-  cutter::Status LcAuthor(const std::vector<Work>& own) {
+  shelfkey::Status LcAuthor(const std::vector<Work>& own) {
     // The author's works stand in title order: this one goes before the
     // first whose title files at or after its own, after the one before that.
     std::size_t at = 0;
@@ -499,7 +499,7 @@ class Fitter {
       upper = lower;
       do {
         const std::string past = upper->sortKey + '\x01';
-        if (cutter::Status s = shelf_.AtOrAfter(past, range_, upper); !s.ok()) return s;
+        if (shelfkey::Status s = shelf_.AtOrAfter(past, range_, upper); !s.ok()) return s;
       } while (upper && bare(*upper) == same && ++steps < kMaxSteps);
     } else {
       upper = own.front().entry;
@@ -507,7 +507,7 @@ class Fitter {
       lower = upper;
       do {
         const std::string from = lower->sortKey;
-        if (cutter::Status s = shelf_.Before(from, range_, lower); !s.ok()) return s;
+        if (shelfkey::Status s = shelf_.Before(from, range_, lower); !s.ok()) return s;
       } while (lower && bare(*lower) == same && ++steps < kMaxSteps);
     }
     // Next to the author's Cutter: past the author's first or last work, no
@@ -519,7 +519,7 @@ class Fitter {
     if (last) bounds.atMost = Step(base.digits, +1);
     if (first) bounds.atLeast = Step(base.digits, -1);
     Mark fitted;
-    if (cutter::Status s = FitBetween(base, lower, upper, bounds, fitted); !s.ok()) return s;
+    if (shelfkey::Status s = FitBetween(base, lower, upper, bounds, fitted); !s.ok()) return s;
     return Propose(fitted.letters + fitted.digits, Basis::kAuthor);
   }
 
@@ -538,7 +538,7 @@ class Fitter {
 
   // Dewey: the author's mark with a work mark of this title's own, grown by
   // letters past the marks of the author's other titles.
-  cutter::Status DeweyAuthor(const std::vector<Work>& own) {
+  shelfkey::Status DeweyAuthor(const std::vector<Work>& own) {
     const Mark& base = own.front().mark;
     std::set<std::string> used;
     for (const Work& w : own) used.insert(WorkLetters(w.mark.rest));
@@ -554,10 +554,10 @@ class Fitter {
 
   // A heading not yet in the class: the table's number where it files
   // between the neighbours that the heading files between, else fitted.
-  cutter::Status Place(By by) {
+  shelfkey::Status Place(By by) {
     Mark placed;
     Basis basis = Basis::kTable;
-    if (cutter::Status s = PlaceMark(by, table_, {table_.digits}, placed, basis); !s.ok()) return s;
+    if (shelfkey::Status s = PlaceMark(by, table_, {table_.digits}, placed, basis); !s.ok()) return s;
     // The work mark of a Dewey call number follows the author mark.
     const std::string work = Lc() ? std::string() : callnumber::WorkMarkLetters(titleKey_).substr(0, 1);
     return Propose(placed.letters + placed.digits + work, basis);
@@ -576,7 +576,7 @@ class Fitter {
   // candidates (its digits, shortest first) that files between the entries
   // that the heading (or title) files between and that nobody holds; else
   // the shortest digits between those entries.
-  cutter::Status PlaceMark(By by, const Mark& table, const std::vector<std::string>& candidates, Mark& placed,
+  shelfkey::Status PlaceMark(By by, const Mark& table, const std::vector<std::string>& candidates, Mark& placed,
                            Basis& basis) {
     const std::string letters = table.Capitals();
     Bounds bounds = Reserved(by, letters);
@@ -586,11 +586,11 @@ class Fitter {
     if (!Within(start, bounds)) start = bounds.atLeast ? *bounds.atLeast + "1" : Step(*bounds.atMost, -1);
     std::string callNumber, key;
     if (!Compose(table.letters + start, "", callNumber, key)) {
-      return cutter::Status::InvalidArgument("'" + table.Text() + "' is no Cutter number");
+      return shelfkey::Status::InvalidArgument("'" + table.Text() + "' is no Cutter number");
     }
     std::optional<ShelfEntry> before, after;
-    if (cutter::Status s = shelf_.Before(key, range_, before); !s.ok()) return s;
-    if (cutter::Status s = shelf_.AtOrAfter(key, range_, after); !s.ok()) return s;
+    if (shelfkey::Status s = shelf_.Before(key, range_, before); !s.ok()) return s;
+    if (shelfkey::Status s = shelf_.AtOrAfter(key, range_, after); !s.ok()) return s;
     // The neighbours by heading: where the heading files among the Cutters
     // under its initial that stand on the shelf, whatever the table says.
     // An entry whose Cutter is not made from its own heading (a topical
@@ -613,32 +613,32 @@ class Fitter {
     constexpr int kMaxSteps = 200;
     while (before && sameInitial(*before) && KeyOf(*before, by) > ours && steps++ < kMaxSteps) {
       after = before;
-      if (cutter::Status s = shelf_.Before(before->sortKey, range_, before); !s.ok()) return s;
+      if (shelfkey::Status s = shelf_.Before(before->sortKey, range_, before); !s.ok()) return s;
     }
     while (after && sameInitial(*after) && KeyOf(*after, by) < ours && steps++ < kMaxSteps) {
       before = after;
-      if (cutter::Status s = shelf_.AtOrAfter(after->sortKey + '\x01', range_, after); !s.ok()) return s;
+      if (shelfkey::Status s = shelf_.AtOrAfter(after->sortKey + '\x01', range_, after); !s.ok()) return s;
     }
-    if (cutter::Status s = SayDisorder(before, after, by, steps >= kMaxSteps); !s.ok()) return s;
+    if (shelfkey::Status s = SayDisorder(before, after, by, steps >= kMaxSteps); !s.ok()) return s;
     for (const std::string& digits : candidates) {
       if (!Within(digits, bounds) || digits.back() == '0') continue;
       if (!Compose(table.letters + digits, "", callNumber, key)) continue;
       bool held = false;
-      if (cutter::Status s = Held(key, held); !s.ok()) return s;
+      if (shelfkey::Status s = Held(key, held); !s.ok()) return s;
       if (!held && (!before || before->sortKey < key) && (!after || key < after->sortKey)) {
         placed = Mark{table.letters, digits, ""};
         basis = Basis::kTable;
-        return cutter::Status::Ok();
+        return shelfkey::Status::Ok();
       }
     }
     basis = Basis::kFitted;
-    cutter::Status fitted = FitBetween(table, before, after, bounds, placed);
+    shelfkey::Status fitted = FitBetween(table, before, after, bounds, placed);
     if (fitted.ok() || !disorder_) return fitted;
     // Where the heading files, the shelf holds other letters (it is out of
     // order there): fit where the table's number stands instead.
     if (!Compose(table.letters + start, "", callNumber, key)) return fitted;
-    if (cutter::Status s = shelf_.Before(key, range_, before); !s.ok()) return s;
-    if (cutter::Status s = shelf_.AtOrAfter(key, range_, after); !s.ok()) return s;
+    if (shelfkey::Status s = shelf_.Before(key, range_, before); !s.ok()) return s;
+    if (shelfkey::Status s = shelf_.AtOrAfter(key, range_, after); !s.ok()) return s;
     out_.notes.push_back("where the heading files, the shelf holds no room under " + letters +
                          ": fitted where the table's number stands");
     return FitBetween(table, before, after, bounds, placed);
@@ -663,18 +663,18 @@ class Fitter {
 
   // Says so where the shelf around the place is out of order: the place is
   // taken from what stands there all the same.
-  cutter::Status SayDisorder(const std::optional<ShelfEntry>& before, const std::optional<ShelfEntry>& after, By by,
+  shelfkey::Status SayDisorder(const std::optional<ShelfEntry>& before, const std::optional<ShelfEntry>& after, By by,
                              bool wandered) {
     std::vector<ShelfEntry> window;
     std::optional<ShelfEntry> outer;
     if (before) {
-      if (cutter::Status s = shelf_.Before(before->sortKey, range_, outer); !s.ok()) return s;
+      if (shelfkey::Status s = shelf_.Before(before->sortKey, range_, outer); !s.ok()) return s;
       if (outer) window.push_back(*outer);
       window.push_back(*before);
     }
     if (after) {
       window.push_back(*after);
-      if (cutter::Status s = shelf_.AtOrAfter(after->sortKey + '\x01', range_, outer); !s.ok()) return s;
+      if (shelfkey::Status s = shelf_.AtOrAfter(after->sortKey + '\x01', range_, outer); !s.ok()) return s;
       if (outer) window.push_back(*outer);
     }
     // Only Cutters made from what they are ordered by can be out of that
@@ -697,14 +697,14 @@ class Fitter {
         break;
       }
     }
-    return cutter::Status::Ok();
+    return shelfkey::Status::Ok();
   }
 
   // The shortest digits under the mark's letters between two entries (and
   // within the bounds given). Where both neighbours stand under shorter
   // letters that begin the mark's (a Dewey shelf of S55 and S551 for a table's
   // Sm5451), the mark takes theirs.
-  cutter::Status FitBetween(const Mark& mark, const std::optional<ShelfEntry>& lower,
+  shelfkey::Status FitBetween(const Mark& mark, const std::optional<ShelfEntry>& lower,
                             const std::optional<ShelfEntry>& upper, const Bounds& bounds, Mark& fitted) {
     std::string letters = mark.Capitals();
     std::string written = mark.letters;
@@ -742,25 +742,25 @@ class Fitter {
                            (digits->digits.back() == '9' ? "9" : "1"));
     }
     fitted = Mark{written, digits->digits, ""};
-    return cutter::Status::Ok();
+    return shelfkey::Status::Ok();
   }
 
-  cutter::Status NoRoom(const std::string& letters, const std::optional<ShelfEntry>& lower,
+  shelfkey::Status NoRoom(const std::string& letters, const std::optional<ShelfEntry>& lower,
                         const std::optional<ShelfEntry>& upper) const {
-    return cutter::Status::InvalidArgument("no room under " + letters + " between " +
+    return shelfkey::Status::InvalidArgument("no room under " + letters + " between " +
                                            Described(lower, "the start of the class") + " and " +
                                            Described(upper, "the end of the class") +
                                            " for a Cutter a cataloguer would write");
   }
 
   // The two entries that the proposal stands between.
-  cutter::Status Neighbours() {
+  shelfkey::Status Neighbours() {
     KeyRange whole;
     std::string classPart;
     if (!ClassRange(r_.classText, r_.scheme, whole, classPart).ok()) whole = range_;
     std::optional<ShelfEntry> before, after;
-    if (cutter::Status s = shelf_.Before(key_, whole, before); !s.ok()) return s;
-    if (cutter::Status s = shelf_.AtOrAfter(key_, whole, after); !s.ok()) return s;
+    if (shelfkey::Status s = shelf_.Before(key_, whole, before); !s.ok()) return s;
+    if (shelfkey::Status s = shelf_.AtOrAfter(key_, whole, after); !s.ok()) return s;
     if (before) out_.before = NeighbourOf(*before);
     if (after) out_.after = NeighbourOf(*after);
     // The parts of the call number: the class, and the rest.
@@ -776,7 +776,7 @@ class Fitter {
       }
       out_.itemPart = item;
     }
-    return cutter::Status::Ok();
+    return shelfkey::Status::Ok();
   }
 
   ShelfList& shelf_;
@@ -798,36 +798,36 @@ const char* BasisName(Basis basis) {
   return kNames[static_cast<std::size_t>(basis)];
 }
 
-cutter::Status Fit(ShelfList& shelf, const FitRequest& request, FitResult& out) {
+shelfkey::Status Fit(ShelfList& shelf, const FitRequest& request, FitResult& out) {
   out = FitResult();
   return Fitter(shelf, request, out).Run();
 }
 
-cutter::Status Around(ShelfList& shelf, const FitRequest& request, const FitResult& result, std::size_t count,
+shelfkey::Status Around(ShelfList& shelf, const FitRequest& request, const FitResult& result, std::size_t count,
                       Surroundings& out) {
   out = Surroundings();
   KeyRange range;
   std::string classPart;
-  if (cutter::Status s = ClassRange(request.classText, request.scheme, range, classPart); !s.ok()) return s;
+  if (shelfkey::Status s = ClassRange(request.classText, request.scheme, range, classPart); !s.ok()) return s;
   callnumber::CallNumber number;
-  if (cutter::Status s = callnumber::Parse(result.callNumber, request.scheme, number); !s.ok()) return s;
+  if (shelfkey::Status s = callnumber::Parse(result.callNumber, request.scheme, number); !s.ok()) return s;
   const std::string key = callnumber::SortKey(number);
   std::optional<ShelfEntry> at;
   std::string from = key;
   while (out.before.size() < count) {
-    if (cutter::Status s = shelf.Before(from, range, at); !s.ok()) return s;
+    if (shelfkey::Status s = shelf.Before(from, range, at); !s.ok()) return s;
     if (!at) break;
     from = at->sortKey;
     out.before.insert(out.before.begin(), std::move(*at));
   }
   from = key;
   while (out.after.size() < count) {
-    if (cutter::Status s = shelf.AtOrAfter(from, range, at); !s.ok()) return s;
+    if (shelfkey::Status s = shelf.AtOrAfter(from, range, at); !s.ok()) return s;
     if (!at) break;
     from = at->sortKey + '\x01';
     out.after.push_back(std::move(*at));
   }
-  return cutter::Status::Ok();
+  return shelfkey::Status::Ok();
 }
 
 ShelfEntry EntryOf(const FitRequest& request, const FitResult& result) {

@@ -13,7 +13,7 @@ bool IsCatalogue(const std::string& source) {
   return source.rfind("z3950://", 0) == 0 || source.rfind("sru://", 0) == 0 || source.rfind("srus://", 0) == 0;
 }
 
-cutter::Status ParseCatalogueAddress(const std::string& address, CatalogueAddress& out) {
+shelfkey::Status ParseCatalogueAddress(const std::string& address, CatalogueAddress& out) {
   out = CatalogueAddress();
   out.tls = address.rfind("srus://", 0) == 0;
   out.sru = out.tls || address.rfind("sru://", 0) == 0;
@@ -21,7 +21,7 @@ cutter::Status ParseCatalogueAddress(const std::string& address, CatalogueAddres
                            : out.sru ? "sru://HOST:PORT/PATH"
                                      : "z3950://HOST:PORT/DATABASE";
   auto bad = [&](const std::string& why) {
-    return cutter::Status::InvalidArgument("'" + address + "' is no catalogue address (" + why + "): give " + form);
+    return shelfkey::Status::InvalidArgument("'" + address + "' is no catalogue address (" + why + "): give " + form);
   };
   const std::string rest = address.substr(out.tls ? 7 : out.sru ? 6 : 8);
   if (rest.find_first_of(" \t\r\n") != std::string::npos) return bad("it holds a space; write %20 for one");
@@ -39,14 +39,14 @@ cutter::Status ParseCatalogueAddress(const std::string& address, CatalogueAddres
     return bad("'" + out.port + "' is no port: 1 to 65535");
   }
   if (out.path.empty()) return bad(out.sru ? "no path after the port" : "no database after the port");
-  return cutter::Status::Ok();
+  return shelfkey::Status::Ok();
 }
 
-cutter::Status OpenShelfList(const std::string& source, std::FILE* stream, const SourceOptions& options,
+shelfkey::Status OpenShelfList(const std::string& source, std::FILE* stream, const SourceOptions& options,
                              const CatalogueOptions& catalogue, std::unique_ptr<ShelfList>& out) {
   if (IsCatalogue(source)) {
     CatalogueAddress address;
-    if (cutter::Status s = ParseCatalogueAddress(source, address); !s.ok()) return s;
+    if (shelfkey::Status s = ParseCatalogueAddress(source, address); !s.ok()) return s;
     return OpenCatalogue(source, options, catalogue, out);
   }
   if (source != "-") {
@@ -54,25 +54,25 @@ cutter::Status OpenShelfList(const std::string& source, std::FILE* stream, const
     // Opened as the file readers open theirs, so that a name in any script
     // is found on every platform; a file that cannot be opened is reported
     // by the reader below.
-    cutter::files::InputFile f;
+    shelfkey::files::InputFile f;
     if (f.Open(source, nullptr).ok()) {
       char head[16] = {};
       const std::size_t got = std::fread(head, 1, sizeof head, f.get());
-      f = cutter::files::InputFile();
+      f = shelfkey::files::InputFile();
       if (got == sizeof head && std::memcmp(head, "SQLite format 3", 16) == 0) {
         std::unique_ptr<Store> store;
-        if (cutter::Status opened = Store::Open(source, Store::Mode::kRead, store); !opened.ok()) return opened;
+        if (shelfkey::Status opened = Store::Open(source, Store::Mode::kRead, store); !opened.ok()) return opened;
         // A run of fits reads it as one.
-        if (cutter::Status held = store->HoldReading(); !held.ok()) return held;
+        if (shelfkey::Status held = store->HoldReading(); !held.ok()) return held;
         out = std::move(store);
-        return cutter::Status::Ok();
+        return shelfkey::Status::Ok();
       }
     }
   }
   auto memory = std::make_unique<MemoryShelfList>();
-  if (cutter::Status read = ReadShelfList(source, stream, options, *memory); !read.ok()) return read;
+  if (shelfkey::Status read = ReadShelfList(source, stream, options, *memory); !read.ok()) return read;
   out = std::move(memory);
-  return cutter::Status::Ok();
+  return shelfkey::Status::Ok();
 }
 
 }  // namespace shelfkey::shelflist

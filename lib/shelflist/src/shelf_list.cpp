@@ -29,11 +29,11 @@ std::string_view WithoutEndPunctuation(std::string_view text) {
 
 std::string MatchKey(std::string_view utf8) { return callnumber::FilingForm(utf8); }
 
-cutter::Status MakeEntry(std::string_view callNumber, callnumber::Scheme scheme, std::string_view heading,
+shelfkey::Status MakeEntry(std::string_view callNumber, callnumber::Scheme scheme, std::string_view heading,
                          std::string_view title, ShelfEntry& out, std::optional<std::string_view> classPart,
                          bool titleWithArticle) {
   callnumber::CallNumber number;
-  if (cutter::Status read = callnumber::Parse(callNumber, scheme, number); !read.ok()) return read;
+  if (shelfkey::Status read = callnumber::Parse(callNumber, scheme, number); !read.ok()) return read;
   out.scheme = scheme;
   out.callNumber = callnumber::Format(number);
   out.sortKey = callnumber::SortKey(number);
@@ -49,15 +49,15 @@ cutter::Status MakeEntry(std::string_view callNumber, callnumber::Scheme scheme,
   out.headingKey = MatchKey(heading);
   out.title.assign(WithoutEndPunctuation(title));
   out.titleKey = callnumber::TitleFilingForm(title, titleWithArticle);
-  return cutter::Status::Ok();
+  return shelfkey::Status::Ok();
 }
 
-cutter::Status ClassRange(std::string_view classText, callnumber::Scheme scheme, KeyRange& range,
+shelfkey::Status ClassRange(std::string_view classText, callnumber::Scheme scheme, KeyRange& range,
                           std::string& classPart) {
   callnumber::CallNumber cls;
-  if (cutter::Status read = callnumber::ParseClass(classText, scheme, cls); !read.ok()) return read;
+  if (shelfkey::Status read = callnumber::ParseClass(classText, scheme, cls); !read.ok()) return read;
   ClassRange(cls, range, classPart);
-  return cutter::Status::Ok();
+  return shelfkey::Status::Ok();
 }
 
 void ClassRange(const callnumber::CallNumber& cls, KeyRange& range, std::string& classPart) {
@@ -76,52 +76,52 @@ void MemoryShelfList::Add(ShelfEntry entry) {
   byHeading_.emplace(std::move(heading), at);
 }
 
-cutter::Status MemoryShelfList::Before(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) {
+shelfkey::Status MemoryShelfList::Before(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) {
   auto at = entries_.lower_bound(std::string(key));  // key may point into out: read before out is set
   out.reset();
   if (at != entries_.begin() && range.Holds(std::prev(at)->first)) out = std::prev(at)->second;
-  return cutter::Status::Ok();
+  return shelfkey::Status::Ok();
 }
 
-cutter::Status MemoryShelfList::AtOrAfter(std::string_view key, const KeyRange& range,
+shelfkey::Status MemoryShelfList::AtOrAfter(std::string_view key, const KeyRange& range,
                                           std::optional<ShelfEntry>& out) {
   auto at = entries_.lower_bound(std::string(key));
   out.reset();
   if (at != entries_.end() && range.Holds(at->first)) out = at->second;
-  return cutter::Status::Ok();
+  return shelfkey::Status::Ok();
 }
 
-cutter::Status MemoryShelfList::ForHeading(std::string_view headingKey, const KeyRange& range, const Visit& each) {
+shelfkey::Status MemoryShelfList::ForHeading(std::string_view headingKey, const KeyRange& range, const Visit& each) {
   std::string from(headingKey), to(headingKey);
   from += '\0';
   from += range.low;
   to += '\0';
   to += range.high;
   for (auto at = byHeading_.lower_bound(from), end = byHeading_.lower_bound(to); at != end; ++at) each(at->second->second);
-  return cutter::Status::Ok();
+  return shelfkey::Status::Ok();
 }
 
-cutter::Status CombinedShelfList::Before(std::string_view key, const KeyRange& range,
+shelfkey::Status CombinedShelfList::Before(std::string_view key, const KeyRange& range,
                                          std::optional<ShelfEntry>& out) {
   std::optional<ShelfEntry> a, b;
-  if (cutter::Status s = first_.Before(key, range, a); !s.ok()) return s;
-  if (cutter::Status s = second_.Before(key, range, b); !s.ok()) return s;
+  if (shelfkey::Status s = first_.Before(key, range, a); !s.ok()) return s;
+  if (shelfkey::Status s = second_.Before(key, range, b); !s.ok()) return s;
   out = !a ? std::move(b) : !b ? std::move(a) : (b->sortKey > a->sortKey ? std::move(b) : std::move(a));
-  return cutter::Status::Ok();
+  return shelfkey::Status::Ok();
 }
 
-cutter::Status CombinedShelfList::AtOrAfter(std::string_view key, const KeyRange& range,
+shelfkey::Status CombinedShelfList::AtOrAfter(std::string_view key, const KeyRange& range,
                                             std::optional<ShelfEntry>& out) {
   std::optional<ShelfEntry> a, b;
-  if (cutter::Status s = first_.AtOrAfter(key, range, a); !s.ok()) return s;
-  if (cutter::Status s = second_.AtOrAfter(key, range, b); !s.ok()) return s;
+  if (shelfkey::Status s = first_.AtOrAfter(key, range, a); !s.ok()) return s;
+  if (shelfkey::Status s = second_.AtOrAfter(key, range, b); !s.ok()) return s;
   out = !a ? std::move(b) : !b ? std::move(a) : (b->sortKey < a->sortKey ? std::move(b) : std::move(a));
-  return cutter::Status::Ok();
+  return shelfkey::Status::Ok();
 }
 
-cutter::Status CombinedShelfList::ForHeading(std::string_view headingKey, const KeyRange& range,
+shelfkey::Status CombinedShelfList::ForHeading(std::string_view headingKey, const KeyRange& range,
                                              const Visit& each) {
-  if (cutter::Status s = first_.ForHeading(headingKey, range, each); !s.ok()) return s;
+  if (shelfkey::Status s = first_.ForHeading(headingKey, range, each); !s.ok()) return s;
   return second_.ForHeading(headingKey, range, each);
 }
 

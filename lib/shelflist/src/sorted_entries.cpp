@@ -60,8 +60,8 @@ void Unpack(const char* record, ShelfEntry& e) {
   }
 }
 
-cutter::Status Trouble(const char* doing) {
-  return cutter::Status::IoError(std::string("cannot ") + doing +
+shelfkey::Status Trouble(const char* doing) {
+  return shelfkey::Status::IoError(std::string("cannot ") + doing +
                                  " the temporary file that the call numbers are sorted in: " + std::strerror(errno));
 }
 
@@ -122,14 +122,14 @@ SortedEntries::~SortedEntries() {
   for (std::FILE* run : runs_) std::fclose(run);
 }
 
-cutter::Status SortedEntries::Add(const ShelfEntry& entry) {
+shelfkey::Status SortedEntries::Add(const ShelfEntry& entry) {
   // Past the first megabyte, room for the whole budget at once: a large
   // import's entries are never moved as they grow.
   if (packed_.size() > (1 << 20) && packed_.capacity() < budget_) packed_.reserve(budget_ + (64 << 10));
   starts_.push_back(packed_.size());
   Pack(entry, packed_);
   if (packed_.size() >= budget_) return SetAside();
-  return cutter::Status::Ok();
+  return shelfkey::Status::Ok();
 }
 
 void SortedEntries::SortHeld() {
@@ -162,8 +162,8 @@ void SortedEntries::SortHeld() {
   for (std::size_t i = 0; i < items.size(); ++i) starts_[i] = items[i].start;
 }
 
-cutter::Status SortedEntries::SetAside() {
-  std::FILE* file = cutter::files::ScratchFile();
+shelfkey::Status SortedEntries::SetAside() {
+  std::FILE* file = shelfkey::files::ScratchFile();
   if (file == nullptr) return Trouble("make");
   runs_.push_back(file);
   SortHeld();
@@ -175,20 +175,20 @@ cutter::Status SortedEntries::SetAside() {
   if (std::fflush(file) != 0) return Trouble("write");
   packed_.clear();
   starts_.clear();
-  return cutter::Status::Ok();
+  return shelfkey::Status::Ok();
 }
 
-cutter::Status SortedEntries::TakeAll(const Take& take) {
+shelfkey::Status SortedEntries::TakeAll(const Take& take) {
   std::vector<ShelfEntry> out(std::min<std::size_t>(batch_, std::max<std::size_t>(starts_.size(), 1)));
   std::size_t filled = 0;
-  auto give = [&](const char* record) -> cutter::Status {
+  auto give = [&](const char* record) -> shelfkey::Status {
     if (filled == out.size()) out.emplace_back();
     Unpack(record, out[filled++]);
-    if (filled < batch_) return cutter::Status::Ok();
+    if (filled < batch_) return shelfkey::Status::Ok();
     filled = 0;
     return take(std::span<const ShelfEntry>(out.data(), batch_));
   };
-  cutter::Status s = cutter::Status::Ok();
+  shelfkey::Status s = shelfkey::Status::Ok();
   if (runs_.empty()) {
     // All of them at hand: sorted where they are.
     SortHeld();

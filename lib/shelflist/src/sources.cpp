@@ -78,18 +78,18 @@ std::string_view Trim(std::string_view s) {
   return s.substr(b, e - b);
 }
 
-cutter::Status Entry(std::string_view text, const std::optional<std::string>& classPart,
+shelfkey::Status Entry(std::string_view text, const std::optional<std::string>& classPart,
                      const SourceOptions& options, std::string_view heading, std::string_view title,
                      bool titleWithArticle, ShelfEntry& out) {
   const std::optional<callnumber::Scheme> scheme = options.scheme ? options.scheme : callnumber::DetectScheme(text);
-  if (!scheme) return cutter::Status::InvalidArgument("'" + std::string(text) + "' is no call number");
-  if (cutter::Status made = MakeEntry(text, *scheme, heading, title, out,
+  if (!scheme) return shelfkey::Status::InvalidArgument("'" + std::string(text) + "' is no call number");
+  if (shelfkey::Status made = MakeEntry(text, *scheme, heading, title, out,
                                       classPart ? std::optional<std::string_view>(*classPart) : std::nullopt,
                                       titleWithArticle);
       !made.ok()) {
-    return cutter::Status::InvalidArgument("'" + std::string(text) + "' is no call number: " + made.message());
+    return shelfkey::Status::InvalidArgument("'" + std::string(text) + "' is no call number: " + made.message());
   }
-  return cutter::Status::Ok();
+  return shelfkey::Status::Ok();
 }
 
 }  // namespace
@@ -142,7 +142,7 @@ void EntriesOfRecord(const marc::Record& record, marc::Charset charset, const So
       }
     }
     ShelfEntry e;
-    if (cutter::Status made = Entry(text, classPart, options, heading.text, heading.title, false, e); !made.ok()) {
+    if (shelfkey::Status made = Entry(text, classPart, options, heading.text, heading.title, false, e); !made.ok()) {
       why = std::string(field->tag) + " " + made.message();
       continue;
     }
@@ -174,9 +174,9 @@ class MarcEntries final : public EntryReader {
     return true;
   }
 
-  cutter::Status Error() const override {
-    if (records_->Error() == 0) return cutter::Status::Ok();
-    return cutter::Status::IoError(std::string("cannot read the records: ") + std::strerror(records_->Error()))
+  shelfkey::Status Error() const override {
+    if (records_->Error() == 0) return shelfkey::Status::Ok();
+    return shelfkey::Status::IoError(std::string("cannot read the records: ") + std::strerror(records_->Error()))
         .WithSystemError(records_->Error());
   }
   const char* Unit() const override { return "record"; }
@@ -220,7 +220,7 @@ class TextEntries final : public EntryReader {
         }
       }
       ShelfEntry e;
-      if (cutter::Status made = Entry(text, std::nullopt, options_, heading, title, true, e); !made.ok()) {
+      if (shelfkey::Status made = Entry(text, std::nullopt, options_, heading, title, true, e); !made.ok()) {
         skipped = Skipped{number_, made.message()};
         return true;
       }
@@ -239,9 +239,9 @@ class TextEntries final : public EntryReader {
     return false;
   }
 
-  cutter::Status Error() const override {
-    if (lines_.Error() == 0) return cutter::Status::Ok();
-    return cutter::Status::IoError(std::string("cannot read the lines: ") + std::strerror(lines_.Error()))
+  shelfkey::Status Error() const override {
+    if (lines_.Error() == 0) return shelfkey::Status::Ok();
+    return shelfkey::Status::IoError(std::string("cannot read the lines: ") + std::strerror(lines_.Error()))
         .WithSystemError(lines_.Error());
   }
   const char* Unit() const override { return "line"; }
@@ -256,7 +256,7 @@ class TextEntries final : public EntryReader {
     mended_.clear();
     for (std::size_t at = 0; at < line.size();) {
       char32_t code = 0;
-      const std::size_t length = cutter::text::NextCodePoint(line.substr(at), code);
+      const std::size_t length = shelfkey::text::NextCodePoint(line.substr(at), code);
       if (length == 0) {
         mended_ += "\xEF\xBF\xBD";
         ++replaced;
@@ -282,33 +282,33 @@ class TextEntries final : public EntryReader {
 template <class Reader>
 class Owning final : public EntryReader {
  public:
-  Owning(cutter::files::InputFile file, std::unique_ptr<EntryReader> reader)
+  Owning(shelfkey::files::InputFile file, std::unique_ptr<EntryReader> reader)
       : file_(std::move(file)), reader_(std::move(reader)) {}
   bool Next(std::vector<ShelfEntry>& out, std::optional<Skipped>& skipped) override {
     return reader_->Next(out, skipped);
   }
-  cutter::Status Error() const override { return reader_->Error(); }
+  shelfkey::Status Error() const override { return reader_->Error(); }
   const char* Unit() const override { return reader_->Unit(); }
 
  private:
-  cutter::files::InputFile file_;
+  shelfkey::files::InputFile file_;
   std::unique_ptr<EntryReader> reader_;
 };
 
 }  // namespace
 
-cutter::Status OpenEntries(const std::string& name, std::FILE* stream, const SourceOptions& options,
+shelfkey::Status OpenEntries(const std::string& name, std::FILE* stream, const SourceOptions& options,
                            std::unique_ptr<EntryReader>& out) {
-  cutter::files::InputFile file;
-  if (cutter::Status opened = file.Open(name, stream); !opened.ok()) return opened;
+  shelfkey::files::InputFile file;
+  if (shelfkey::Status opened = file.Open(name, stream); !opened.ok()) return opened;
   std::string start(4096, '\0');
   start.resize(std::fread(start.data(), 1, start.size(), file.get()));
   if (std::ferror(file.get())) {
     const int error = errno != 0 ? errno : EIO;
-    return cutter::Status::IoError("cannot read '" + name + "': " + std::strerror(error)).WithSystemError(error);
+    return shelfkey::Status::IoError("cannot read '" + name + "': " + std::strerror(error)).WithSystemError(error);
   }
   if (marc::IsUtf16(start)) {
-    return cutter::Status::Damaged("'" + name + "' is UTF-16 text, which is not read: convert it to UTF-8 first");
+    return shelfkey::Status::Damaged("'" + name + "' is UTF-16 text, which is not read: convert it to UTF-8 first");
   }
   // MARC: ISO 2709 has its terminators among its first bytes; MARCXML and
   // MARC-in-JSON say what they are at once. Anything else is text.
@@ -322,13 +322,13 @@ cutter::Status OpenEntries(const std::string& name, std::FILE* stream, const Sou
     reader = std::make_unique<TextEntries>(file.get(), std::move(start), options);
   }
   out = std::make_unique<Owning<EntryReader>>(std::move(file), std::move(reader));
-  return cutter::Status::Ok();
+  return shelfkey::Status::Ok();
 }
 
-cutter::Status ReadShelfList(const std::string& name, std::FILE* stream, const SourceOptions& options,
+shelfkey::Status ReadShelfList(const std::string& name, std::FILE* stream, const SourceOptions& options,
                              MemoryShelfList& out, std::vector<Skipped>* skipped) {
   std::unique_ptr<EntryReader> reader;
-  if (cutter::Status opened = OpenEntries(name, stream, options, reader); !opened.ok()) return opened;
+  if (shelfkey::Status opened = OpenEntries(name, stream, options, reader); !opened.ok()) return opened;
   std::vector<ShelfEntry> entries;
   std::optional<Skipped> why;
   while (reader->Next(entries, why)) {

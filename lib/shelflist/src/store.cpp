@@ -82,15 +82,15 @@ class Statement {
 
 }  // namespace
 
-cutter::Status Store::Open(const std::string& path, Mode mode, std::unique_ptr<Store>& out) {
+shelfkey::Status Store::Open(const std::string& path, Mode mode, std::unique_ptr<Store>& out) {
   out.reset();
   struct stat st {};
   const bool exists = ::stat(path.c_str(), &st) == 0;
   if (!exists && mode == Mode::kRead) {
-    return cutter::Status::NotFound("cannot open the shelf list " + Shown(path) + ": " + std::strerror(ENOENT));
+    return shelfkey::Status::NotFound("cannot open the shelf list " + Shown(path) + ": " + std::strerror(ENOENT));
   }
   if (exists && !S_ISREG(st.st_mode)) {
-    return cutter::Status::NotFound(Shown(path) + " is not a file: it cannot be a shelf list");
+    return shelfkey::Status::NotFound(Shown(path) + " is not a file: it cannot be a shelf list");
   }
   // A store is used by one thread at a time: SQLite's own locking of the
   // connection is not needed.
@@ -103,8 +103,8 @@ cutter::Status Store::Open(const std::string& path, Mode mode, std::unique_ptr<S
     if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
       const std::string why = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
       sqlite3_close(db);
-      return mode == Mode::kRead ? cutter::Status::NotFound("cannot open the shelf list " + Shown(path) + ": " + why)
-                                 : cutter::Status::CantCreate("cannot open or make the shelf list " + Shown(path) +
+      return mode == Mode::kRead ? shelfkey::Status::NotFound("cannot open the shelf list " + Shown(path) + ": " + why)
+                                 : shelfkey::Status::CantCreate("cannot open or make the shelf list " + Shown(path) +
                                                               ": " + why);
     }
     store.reset(new Store(db, path));
@@ -121,7 +121,7 @@ cutter::Status Store::Open(const std::string& path, Mode mode, std::unique_ptr<S
     if (step != SQLITE_ROW) {
       const int extended = sqlite3_extended_errcode(db);
       if ((extended & 0xFF) == SQLITE_NOTADB) {
-        return cutter::Status::Damaged(Shown(path) + " is not a shelf list (it is no SQLite database): it is left "
+        return shelfkey::Status::Damaged(Shown(path) + " is not a shelf list (it is no SQLite database): it is left "
                                                      "as it is");
       }
       if (extended == SQLITE_READONLY_ROLLBACK && !retried) {
@@ -132,7 +132,7 @@ cutter::Status Store::Open(const std::string& path, Mode mode, std::unique_ptr<S
         continue;
       }
       if (extended == SQLITE_READONLY_ROLLBACK) {
-        return cutter::Status::CantCreate(Shown(path) + " holds an import that was broken off, whose journal must "
+        return shelfkey::Status::CantCreate(Shown(path) + " holds an import that was broken off, whose journal must "
                                                         "be rolled back before it is read: this user may not "
                                                         "write it");
       }
@@ -150,14 +150,14 @@ cutter::Status Store::Open(const std::string& path, Mode mode, std::unique_ptr<S
   sqlite3* db = store->db_;
   const bool empty = applicationId == 0 && tables == 0;
   if (empty && mode == Mode::kRead) {
-    return cutter::Status::Damaged(Shown(path) + " is not a shelf list (it is empty)");
+    return shelfkey::Status::Damaged(Shown(path) + " is not a shelf list (it is empty)");
   }
   if (!empty && applicationId != kApplicationId) {
-    return cutter::Status::Damaged(Shown(path) + " is not a shelf list (it is another SQLite database): it is left "
+    return shelfkey::Status::Damaged(Shown(path) + " is not a shelf list (it is another SQLite database): it is left "
                                                  "as it is");
   }
   if (!empty && format > kFormat) {
-    return cutter::Status::Unsupported(Shown(path) + " is a shelf list of a newer format (" + std::to_string(format) +
+    return shelfkey::Status::Unsupported(Shown(path) + " is a shelf list of a newer format (" + std::to_string(format) +
                                        "); this version reads format " + std::to_string(kFormat) +
                                        " and leaves it as it is");
   }
@@ -168,7 +168,7 @@ cutter::Status Store::Open(const std::string& path, Mode mode, std::unique_ptr<S
     if (step != SQLITE_ROW) return store->Failure("checking");
     const std::string verdict = Text(check.get(), 0);
     if (verdict != "ok") {
-      return cutter::Status::Damaged(Shown(path) + " is damaged (" + verdict + "): it is left as it is");
+      return shelfkey::Status::Damaged(Shown(path) + " is damaged (" + verdict + "): it is left as it is");
     }
   }
   if (empty) {
@@ -179,7 +179,7 @@ cutter::Status Store::Open(const std::string& path, Mode mode, std::unique_ptr<S
     {
       Statement schema(db, "SELECT count(*) FROM sqlite_schema");
       if (sqlite3_step(schema.get()) != SQLITE_ROW) {
-        cutter::Status failed = store->Failure("making");
+        shelfkey::Status failed = store->Failure("making");
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         return failed;
       }
@@ -190,7 +190,7 @@ cutter::Status Store::Open(const std::string& path, Mode mode, std::unique_ptr<S
                                             std::to_string(kApplicationId) + "; PRAGMA user_version = " +
                                             std::to_string(kFormat) + "; COMMIT;";
     if (sqlite3_exec(db, make.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-      cutter::Status failed = store->Failure("making");
+      shelfkey::Status failed = store->Failure("making");
       sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
       return failed;
     }
@@ -199,14 +199,14 @@ cutter::Status Store::Open(const std::string& path, Mode mode, std::unique_ptr<S
       Statement id(db, "PRAGMA application_id");
       if (sqlite3_step(id.get()) != SQLITE_ROW) return store->Failure("reading");
       if (sqlite3_column_int(id.get(), 0) != kApplicationId) {
-        return cutter::Status::Damaged(Shown(path) + " became another SQLite database while it was opened: it is "
+        return shelfkey::Status::Damaged(Shown(path) + " became another SQLite database while it was opened: it is "
                                                      "left as it is");
       }
     }
   }
-  if (cutter::Status s = store->Prepare(); !s.ok()) return s;
+  if (shelfkey::Status s = store->Prepare(); !s.ok()) return s;
   out = std::move(store);
-  return cutter::Status::Ok();
+  return shelfkey::Status::Ok();
 }
 
 Store::~Store() {
@@ -217,28 +217,28 @@ Store::~Store() {
   sqlite3_close(db_);
 }
 
-cutter::Status Store::Failure(const std::string& doing) const {
+shelfkey::Status Store::Failure(const std::string& doing) const {
   const int code = sqlite3_extended_errcode(db_) & 0xFF;
   const std::string message = doing + " the shelf list " + Shown(path_) + ": " + sqlite3_errmsg(db_);
   switch (code) {
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
-      return cutter::Status::Damaged(message);
+      return shelfkey::Status::Damaged(message);
     case SQLITE_FULL:
     case SQLITE_IOERR:
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-      return cutter::Status::IoError(message);
+      return shelfkey::Status::IoError(message);
     case SQLITE_READONLY:
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
-      return cutter::Status::CantCreate(message);
+      return shelfkey::Status::CantCreate(message);
     default:
-      return cutter::Status::IoError(message);
+      return shelfkey::Status::IoError(message);
   }
 }
 
-cutter::Status Store::Prepare() {
+shelfkey::Status Store::Prepare() {
   const std::string columns = kColumns;
   const std::string before = "SELECT " + columns +
                              " FROM entries WHERE sort_key < ?1 AND sort_key >= ?2 ORDER BY sort_key DESC LIMIT 1";
@@ -257,10 +257,10 @@ cutter::Status Store::Prepare() {
       return Failure("reading");
     }
   }
-  return cutter::Status::Ok();
+  return shelfkey::Status::Ok();
 }
 
-cutter::Status Store::Add(std::span<const ShelfEntry> entries, std::uint64_t& added, std::uint64_t& kept) {
+shelfkey::Status Store::Add(std::span<const ShelfEntry> entries, std::uint64_t& added, std::uint64_t& kept) {
   added = kept = 0;
   ReleaseReading();
   // In shelf order, so that each page of the table is written while it is
@@ -288,7 +288,7 @@ cutter::Status Store::Add(std::span<const ShelfEntry> entries, std::uint64_t& ad
     BindKept(insert_, 8, e.title);
     BindKept(insert_, 9, e.titleKey);
     if (sqlite3_step(insert_) != SQLITE_DONE) {
-      cutter::Status failed = Failure("writing");
+      shelfkey::Status failed = Failure("writing");
       sqlite3_reset(insert_);
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       importing_ = false;
@@ -302,32 +302,32 @@ cutter::Status Store::Add(std::span<const ShelfEntry> entries, std::uint64_t& ad
     }
   }
   sqlite3_reset(insert_);
-  if (importing_) return cutter::Status::Ok();  // committed with the import's end
+  if (importing_) return shelfkey::Status::Ok();  // committed with the import's end
   if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    cutter::Status failed = Failure("writing");
+    shelfkey::Status failed = Failure("writing");
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     added = kept = 0;
     return failed;
   }
-  return cutter::Status::Ok();
+  return shelfkey::Status::Ok();
 }
 
-cutter::Status Store::One(sqlite3_stmt* statement, std::optional<ShelfEntry>& out) {
+shelfkey::Status Store::One(sqlite3_stmt* statement, std::optional<ShelfEntry>& out) {
   out.reset();
   const int step = sqlite3_step(statement);
   if (step == SQLITE_ROW) {
     Row(statement, out.emplace());
   } else if (step != SQLITE_DONE) {
-    cutter::Status failed = Failure("reading");
+    shelfkey::Status failed = Failure("reading");
     sqlite3_reset(statement);
     return failed;
   }
   sqlite3_reset(statement);
-  return cutter::Status::Ok();
+  return shelfkey::Status::Ok();
 }
 
-cutter::Status Store::HoldWriting(const std::function<void()>& waiting) {
-  if (writing_) return cutter::Status::Ok();
+shelfkey::Status Store::HoldWriting(const std::function<void()>& waiting) {
+  if (writing_) return shelfkey::Status::Ok();
   ReleaseReading();
   sqlite3_busy_timeout(db_, 0);
   int begun = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
@@ -339,18 +339,18 @@ cutter::Status Store::HoldWriting(const std::function<void()>& waiting) {
   sqlite3_busy_timeout(db_, 5000);
   if (begun != SQLITE_OK) return Failure("holding");
   writing_ = true;
-  return cutter::Status::Ok();
+  return shelfkey::Status::Ok();
 }
 
-cutter::Status Store::BeginImport(const std::function<void()>& waiting) {
-  if (cutter::Status s = HoldWriting(waiting); !s.ok()) return s;
+shelfkey::Status Store::BeginImport(const std::function<void()>& waiting) {
+  if (shelfkey::Status s = HoldWriting(waiting); !s.ok()) return s;
   writing_ = false;
   bool empty = true;
   {
     Statement any(db_, "SELECT 1 FROM entries LIMIT 1");
     const int step = sqlite3_step(any.get());
     if (step != SQLITE_ROW && step != SQLITE_DONE) {
-      cutter::Status failed = Failure("reading");
+      shelfkey::Status failed = Failure("reading");
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       return failed;
     }
@@ -360,27 +360,27 @@ cutter::Status Store::BeginImport(const std::function<void()>& waiting) {
   // rather than kept up entry by entry (many times slower).
   const char* next = empty ? "DROP INDEX entries_heading" : "COMMIT";
   if (sqlite3_exec(db_, next, nullptr, nullptr, nullptr) != SQLITE_OK) {
-    cutter::Status failed = Failure("writing");
+    shelfkey::Status failed = Failure("writing");
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     return failed;
   }
   importing_ = empty;
-  return cutter::Status::Ok();
+  return shelfkey::Status::Ok();
 }
 
-cutter::Status Store::EndImport(bool keep) {
-  if (!importing_) return cutter::Status::Ok();
+shelfkey::Status Store::EndImport(bool keep) {
+  if (!importing_) return shelfkey::Status::Ok();
   importing_ = false;
   if (!keep) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    return cutter::Status::Ok();
+    return shelfkey::Status::Ok();
   }
   // The index is sorted in runs the size of the page cache and merged: runs
   // that fit the processor's caches make it faster by a third than the
   // large cache that lookups want.
   const std::string end = "PRAGMA cache_size = -8192;" + std::string(kHeadingIndex) + "COMMIT";
   const int made = sqlite3_exec(db_, end.c_str(), nullptr, nullptr, nullptr);
-  cutter::Status failed = made == SQLITE_OK ? cutter::Status::Ok() : Failure("writing");
+  shelfkey::Status failed = made == SQLITE_OK ? shelfkey::Status::Ok() : Failure("writing");
   if (made != SQLITE_OK) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_exec(db_, kCacheSize, nullptr, nullptr, nullptr);
   return failed;
@@ -388,11 +388,11 @@ cutter::Status Store::EndImport(bool keep) {
 
 std::unique_ptr<ShelfList> Store::CachingClasses() { return std::make_unique<ClassCachedStore>(*this); }
 
-cutter::Status Store::HoldReading() {
-  if (holding_ || writing_) return cutter::Status::Ok();
+shelfkey::Status Store::HoldReading() {
+  if (holding_ || writing_) return shelfkey::Status::Ok();
   if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return Failure("reading");
   holding_ = true;
-  return cutter::Status::Ok();
+  return shelfkey::Status::Ok();
 }
 
 void Store::ReleaseReading() {
@@ -401,20 +401,20 @@ void Store::ReleaseReading() {
   holding_ = false;
 }
 
-cutter::Status Store::Before(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) {
+shelfkey::Status Store::Before(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) {
   Bind(before_, 1, key);
   Bind(before_, 2, range.low);
   return One(before_, out);
 }
 
-cutter::Status Store::AtOrAfter(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) {
+shelfkey::Status Store::AtOrAfter(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) {
   Bind(atOrAfter_, 1, key);
   Bind(atOrAfter_, 2, range.low);
   Bind(atOrAfter_, 3, range.high);
   return One(atOrAfter_, out);
 }
 
-cutter::Status Store::ForHeading(std::string_view headingKey, const KeyRange& range, const Visit& each) {
+shelfkey::Status Store::ForHeading(std::string_view headingKey, const KeyRange& range, const Visit& each) {
   Bind(byHeading_, 1, headingKey);
   Bind(byHeading_, 2, range.low);
   Bind(byHeading_, 3, range.high);
@@ -424,12 +424,12 @@ cutter::Status Store::ForHeading(std::string_view headingKey, const KeyRange& ra
     Row(byHeading_, e);
     each(e);
   }
-  cutter::Status read = step == SQLITE_DONE ? cutter::Status::Ok() : Failure("reading");
+  shelfkey::Status read = step == SQLITE_DONE ? shelfkey::Status::Ok() : Failure("reading");
   sqlite3_reset(byHeading_);
   return read;
 }
 
-cutter::Status Store::ForEach(const std::optional<KeyRange>& range,
+shelfkey::Status Store::ForEach(const std::optional<KeyRange>& range,
                               const std::function<bool(const ShelfEntry&)>& each) {
   const std::string sql = "SELECT " + std::string(kColumns) + " FROM entries" +
                           (range ? " WHERE sort_key >= ?1 AND sort_key < ?2" : "") + " ORDER BY sort_key";
@@ -443,24 +443,24 @@ cutter::Status Store::ForEach(const std::optional<KeyRange>& range,
   int step;
   while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
     Row(statement.get(), e);
-    if (!each(e)) return cutter::Status::Ok();
+    if (!each(e)) return shelfkey::Status::Ok();
   }
-  return step == SQLITE_DONE ? cutter::Status::Ok() : Failure("reading");
+  return step == SQLITE_DONE ? shelfkey::Status::Ok() : Failure("reading");
 }
 
-cutter::Status Store::Range(const KeyRange& range, std::size_t limit, std::vector<ShelfEntry>& out) {
+shelfkey::Status Store::Range(const KeyRange& range, std::size_t limit, std::vector<ShelfEntry>& out) {
   out.clear();
   Bind(range_, 1, range.low);
   Bind(range_, 2, range.high);
   sqlite3_bind_int64(range_, 3, static_cast<sqlite3_int64>(limit));
   int step;
   while ((step = sqlite3_step(range_)) == SQLITE_ROW) Row(range_, out.emplace_back());
-  cutter::Status read = step == SQLITE_DONE ? cutter::Status::Ok() : Failure("reading");
+  shelfkey::Status read = step == SQLITE_DONE ? shelfkey::Status::Ok() : Failure("reading");
   sqlite3_reset(range_);
   return read;
 }
 
-cutter::Status ClassCachedStore::Class(const KeyRange& range, MemoryShelfList*& out) {
+shelfkey::Status ClassCachedStore::Class(const KeyRange& range, MemoryShelfList*& out) {
   std::string name = range.low;
   name += '\0';
   name += range.high;
@@ -471,7 +471,7 @@ cutter::Status ClassCachedStore::Class(const KeyRange& range, MemoryShelfList*& 
       held_ = 0;
     }
     std::vector<ShelfEntry> entries;
-    if (cutter::Status read = store_.Range(range, classLimit_ + 1, entries); !read.ok()) return read;
+    if (shelfkey::Status read = store_.Range(range, classLimit_ + 1, entries); !read.ok()) return read;
     std::unique_ptr<MemoryShelfList> list;
     if (entries.size() <= classLimit_) {
       list = std::make_unique<MemoryShelfList>();
@@ -481,33 +481,33 @@ cutter::Status ClassCachedStore::Class(const KeyRange& range, MemoryShelfList*& 
     at = classes_.emplace(std::move(name), std::move(list)).first;
   }
   out = at->second.get();
-  return cutter::Status::Ok();
+  return shelfkey::Status::Ok();
 }
 
-cutter::Status ClassCachedStore::Before(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) {
+shelfkey::Status ClassCachedStore::Before(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) {
   MemoryShelfList* list = nullptr;
-  if (cutter::Status s = Class(range, list); !s.ok()) return s;
+  if (shelfkey::Status s = Class(range, list); !s.ok()) return s;
   return list != nullptr ? list->Before(key, range, out) : store_.Before(key, range, out);
 }
 
-cutter::Status ClassCachedStore::AtOrAfter(std::string_view key, const KeyRange& range,
+shelfkey::Status ClassCachedStore::AtOrAfter(std::string_view key, const KeyRange& range,
                                            std::optional<ShelfEntry>& out) {
   MemoryShelfList* list = nullptr;
-  if (cutter::Status s = Class(range, list); !s.ok()) return s;
+  if (shelfkey::Status s = Class(range, list); !s.ok()) return s;
   return list != nullptr ? list->AtOrAfter(key, range, out) : store_.AtOrAfter(key, range, out);
 }
 
-cutter::Status ClassCachedStore::ForHeading(std::string_view headingKey, const KeyRange& range, const Visit& each) {
+shelfkey::Status ClassCachedStore::ForHeading(std::string_view headingKey, const KeyRange& range, const Visit& each) {
   MemoryShelfList* list = nullptr;
-  if (cutter::Status s = Class(range, list); !s.ok()) return s;
+  if (shelfkey::Status s = Class(range, list); !s.ok()) return s;
   return list != nullptr ? list->ForHeading(headingKey, range, each) : store_.ForHeading(headingKey, range, each);
 }
 
-cutter::Status Store::Count(std::uint64_t& out) {
+shelfkey::Status Store::Count(std::uint64_t& out) {
   Statement count(db_, "SELECT count(*) FROM entries");
   if (count.get() == nullptr || sqlite3_step(count.get()) != SQLITE_ROW) return Failure("reading");
   out = static_cast<std::uint64_t>(sqlite3_column_int64(count.get(), 0));
-  return cutter::Status::Ok();
+  return shelfkey::Status::Ok();
 }
 
 }  // namespace shelfkey::shelflist

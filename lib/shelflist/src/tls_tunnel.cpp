@@ -39,18 +39,18 @@ const Tls& LoadTls() {
   static const Tls tls = [] {
     Tls t;
     std::string why;
-    cutter::dynlib::Handle library = cutter::dynlib::Open(SHELFKEY_GNUTLS_LIBRARY, &why, cutter::dynlib::Binding::kLazy);
+    shelfkey::dynlib::Handle library = shelfkey::dynlib::Open(SHELFKEY_GNUTLS_LIBRARY, &why, shelfkey::dynlib::Binding::kLazy);
     if (library == nullptr) {
       t.failure = "cannot load GnuTLS, which HTTPS catalogues need: " + why;
       return t;
     }
     bool complete = true;
 #define SHELFKEY_TLS_LOAD(name)                                              \
-    t.name = cutter::dynlib::SymbolAs<decltype(&::name)>(library, #name); \
+    t.name = shelfkey::dynlib::SymbolAs<decltype(&::name)>(library, #name); \
     complete = complete && t.name != nullptr;
     SHELFKEY_TLS_FUNCTIONS(SHELFKEY_TLS_LOAD)
 #undef SHELFKEY_TLS_LOAD
-    t.free = static_cast<gnutls_free_function*>(cutter::dynlib::Symbol(library, "gnutls_free"));
+    t.free = static_cast<gnutls_free_function*>(shelfkey::dynlib::Symbol(library, "gnutls_free"));
     if (!complete || t.free == nullptr) {
       t = Tls{};
       t.failure = "cannot load GnuTLS, which HTTPS catalogues need: " SHELFKEY_GNUTLS_LIBRARY
@@ -66,8 +66,8 @@ int MillisecondsLeft(TlsTunnel::Clock::time_point deadline) {
   return static_cast<int>(std::clamp<long long>(left, 0, 3600 * 1000));
 }
 
-cutter::Status Unavailable(const std::string& why) {
-  return cutter::Status(cutter::Status::Code::kUnavailable, why);
+shelfkey::Status Unavailable(const std::string& why) {
+  return shelfkey::Status(shelfkey::Status::Code::kUnavailable, why);
 }
 
 }  // namespace
@@ -88,7 +88,7 @@ struct TlsTunnel::Session {
   Session& operator=(const Session&) = delete;
 };
 
-cutter::Status TlsTunnel::Open(const std::string& host, const std::string& port, const std::string& caFile,
+shelfkey::Status TlsTunnel::Open(const std::string& host, const std::string& port, const std::string& caFile,
                                const std::string& noAnswer, Clock::time_point deadline,
                                std::unique_ptr<TlsTunnel>& out) {
   const Tls& tls = LoadTls();
@@ -109,9 +109,9 @@ cutter::Status TlsTunnel::Open(const std::string& host, const std::string& port,
     return Unavailable(std::string("cannot listen on 127.0.0.1 for the HTTPS connection: ") + std::strerror(errno));
   }
   tunnel->listenPort_ = ntohs(a.sin_port);
-  if (cutter::Status s = tunnel->Connect(deadline, tunnel->ready_); !s.ok()) return s;
+  if (shelfkey::Status s = tunnel->Connect(deadline, tunnel->ready_); !s.ok()) return s;
   out = std::move(tunnel);
-  return cutter::Status::Ok();
+  return shelfkey::Status::Ok();
 }
 
 TlsTunnel::~TlsTunnel() {
@@ -123,7 +123,7 @@ std::string TlsTunnel::Unsupported() { return {}; }
 
 std::string TlsTunnel::Proxy() const { return "127.0.0.1:" + std::to_string(listenPort_); }
 
-cutter::Status TlsTunnel::Connect(Clock::time_point deadline, std::unique_ptr<Session>& out) const {
+shelfkey::Status TlsTunnel::Connect(Clock::time_point deadline, std::unique_ptr<Session>& out) const {
   const Tls& tls = LoadTls();
   const std::string at = host_ + ":" + port_;
   addrinfo hints{};
@@ -167,7 +167,7 @@ cutter::Status TlsTunnel::Connect(Clock::time_point deadline, std::unique_ptr<Se
   if (!caFile_.empty()) {
     r = tls.gnutls_certificate_set_x509_trust_file(session->credentials, caFile_.c_str(), GNUTLS_X509_FMT_PEM);
     if (r <= 0) {
-      return cutter::Status::InvalidArgument("'" + caFile_ + "' holds no certificate to trust (PEM)" +
+      return shelfkey::Status::InvalidArgument("'" + caFile_ + "' holds no certificate to trust (PEM)" +
                                              (r < 0 ? std::string(": ") + tls.gnutls_strerror(r) : std::string()));
     }
   } else if (!systemTrust) {
@@ -207,7 +207,7 @@ cutter::Status TlsTunnel::Connect(Clock::time_point deadline, std::unique_ptr<Se
   }
   if (r < 0) return failed(r, "the TLS handshake");
   out = std::move(session);
-  return cutter::Status::Ok();
+  return shelfkey::Status::Ok();
 }
 
 void TlsTunnel::CloseClient() {
@@ -260,7 +260,7 @@ bool TlsTunnel::Want(std::vector<pollfd>& fds) const {
   return server_ != nullptr && server_->tls.gnutls_record_check_pending(server_->session) > 0;
 }
 
-cutter::Status TlsTunnel::Service(const std::vector<pollfd>& fds, Clock::time_point deadline) {
+shelfkey::Status TlsTunnel::Service(const std::vector<pollfd>& fds, Clock::time_point deadline) {
   auto ready = [&](int fd, short events) {
     for (const pollfd& p : fds) {
       if (p.fd == fd && fd >= 0) return (p.revents & (events | POLLHUP | POLLERR)) != 0;
@@ -276,20 +276,20 @@ cutter::Status TlsTunnel::Service(const std::vector<pollfd>& fds, Clock::time_po
       client_ = accepted;
       if (ready_ != nullptr) {
         server_ = std::move(ready_);
-      } else if (cutter::Status s = Connect(deadline, server_); !s.ok()) {
+      } else if (shelfkey::Status s = Connect(deadline, server_); !s.ok()) {
         CloseClient();
         return s;
       }
     }
   }
-  if (client_ < 0) return cutter::Status::Ok();
+  if (client_ < 0) return shelfkey::Status::Ok();
   const Tls& tls = LoadTls();
   char buffer[16384];
   if (server_ != nullptr && ready(client_, POLLIN)) {
     const ssize_t got = ::recv(client_, buffer, sizeof buffer, 0);
     if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
       CloseClient();  // YAZ is done with this connection
-      return cutter::Status::Ok();
+      return shelfkey::Status::Ok();
     }
     if (got > 0) Rewrite(buffer, static_cast<std::size_t>(got));
   }
@@ -331,12 +331,12 @@ cutter::Status TlsTunnel::Service(const std::vector<pollfd>& fds, Clock::time_po
     if (sent < 0) {
       if (errno == EAGAIN || errno == EINTR) break;  // the rest when YAZ reads on
       CloseClient();
-      return cutter::Status::Ok();
+      return shelfkey::Status::Ok();
     }
     fromServer_.erase(0, static_cast<std::size_t>(sent));
   }
   if (server_ == nullptr && fromServer_.empty()) CloseClient();
-  return cutter::Status::Ok();
+  return shelfkey::Status::Ok();
 }
 
 }  // namespace shelfkey::shelflist

@@ -33,7 +33,7 @@ class TlsTunnel {
   // at once, so that a certificate that does not verify is said before YAZ
   // is asked anything. caFile: certificates to trust besides the system's
   // (PEM), or empty. noAnswer: what a question that ran out of time says.
-  static cutter::Status Open(const std::string& host, const std::string& port, const std::string& caFile,
+  static shelfkey::Status Open(const std::string& host, const std::string& port, const std::string& caFile,
                              const std::string& noAnswer, Clock::time_point deadline,
                              std::unique_ptr<TlsTunnel>& out);
   ~TlsTunnel();
@@ -48,13 +48,13 @@ class TlsTunnel {
   bool Want(std::vector<pollfd>& fds) const;
   // Moves what is ready (fds as poll left them); a failure ends the tunnel's
   // connections, and the status says why (YAZ sees its connection closed).
-  cutter::Status Service(const std::vector<pollfd>& fds, Clock::time_point deadline);
+  shelfkey::Status Service(const std::vector<pollfd>& fds, Clock::time_point deadline);
 
   struct Session;  // one TLS connection to the catalogue
 
  private:
   TlsTunnel() = default;
-  cutter::Status Connect(Clock::time_point deadline, std::unique_ptr<Session>& out) const;
+  shelfkey::Status Connect(Clock::time_point deadline, std::unique_ptr<Session>& out) const;
   void CloseClient();
   void Rewrite(const char* bytes, std::size_t size);
 

@@ -13,14 +13,14 @@ std::string TlsTunnel::Unsupported() {
          "over a connection that is not verified): use sru:// where the catalogue answers plain HTTP";
 }
 
-cutter::Status TlsTunnel::Open(const std::string&, const std::string&, const std::string&, const std::string&,
+shelfkey::Status TlsTunnel::Open(const std::string&, const std::string&, const std::string&, const std::string&,
                                Clock::time_point, std::unique_ptr<TlsTunnel>&) {
-  return cutter::Status(cutter::Status::Code::kUnavailable, Unsupported());
+  return shelfkey::Status(shelfkey::Status::Code::kUnavailable, Unsupported());
 }
 
 TlsTunnel::~TlsTunnel() = default;
 std::string TlsTunnel::Proxy() const { return {}; }
 bool TlsTunnel::Want(std::vector<pollfd>&) const { return false; }
-cutter::Status TlsTunnel::Service(const std::vector<pollfd>&, Clock::time_point) { return {}; }
+shelfkey::Status TlsTunnel::Service(const std::vector<pollfd>&, Clock::time_point) { return {}; }
 
 }  // namespace shelfkey::shelflist

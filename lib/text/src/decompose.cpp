@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string_view>
 
-namespace cutter::text {
+namespace shelfkey::text {
 namespace {
 
 struct Decomposition {
@@ -45,4 +45,4 @@ std::size_t Decompose(char32_t c, char32_t (&parts)[kMaxDecomposition]) {
   return n;
 }
 
-}  // namespace cutter::text
+}  // namespace shelfkey::text

@@ -7,7 +7,7 @@
 #include <array>
 #include <iterator>
 
-namespace cutter::text {
+namespace shelfkey::text {
 namespace {
 
 struct Mapping {
@@ -199,4 +199,4 @@ EngineText ToEngineBytes(std::string_view utf8) {
   return result;
 }
 
-}  // namespace cutter::text
+}  // namespace shelfkey::text

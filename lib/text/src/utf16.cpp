@@ -1,6 +1,6 @@
 #include "text/utf16.h"
 
-namespace cutter::text {
+namespace shelfkey::text {
 namespace {
 
 bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
@@ -27,4 +27,4 @@ std::size_t CharactersToUtf16(std::u16string_view text, std::size_t characters) 
   return units;
 }
 
-}  // namespace cutter::text
+}  // namespace shelfkey::text

@@ -1,6 +1,6 @@
 #include "text/utf8.h"
 
-namespace cutter::text {
+namespace shelfkey::text {
 
 std::size_t NextCodePoint(std::string_view text, char32_t& code) {
   if (text.empty()) return 0;
@@ -85,4 +85,4 @@ std::size_t Utf8Prefix(std::string_view text, std::size_t limit) {
   return end;
 }
 
-}  // namespace cutter::text
+}  // namespace shelfkey::text

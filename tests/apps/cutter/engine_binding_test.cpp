@@ -45,7 +45,7 @@ using shelfkey::testing::InFolder;
 
 std::string Expected(shelfkey::Table table, const std::string& heading, const std::string& file) {
   shelfkey::FilingKey key;
-  shelfkey::MakeFilingKey(text::ToEngineBytes(heading).bytes.substr(0, 259).c_str(), key);
+  shelfkey::MakeFilingKey(shelfkey::text::ToEngineBytes(heading).bytes.substr(0, 259).c_str(), key);
   if (table == shelfkey::Table::Cut4Fig) {
     char cut[shelfkey::kCut4FigResultSize];
     return shelfkey::GetCut4Fig(key, file.c_str(), cut);

@@ -179,11 +179,11 @@ class FakeView : public platform::DialogView {
   // What the user does.
   void Type(const std::string& text) {  // replaces the selection, as typing does
     Control& c = controls.at(IDC_TEXT);
-    std::u32string chars = text::DecodeUtf8(c.text);
-    const std::u32string typed = text::DecodeUtf8(text);
+    std::u32string chars = shelfkey::text::DecodeUtf8(c.text);
+    const std::u32string typed = shelfkey::text::DecodeUtf8(text);
     const auto [a, b] = std::minmax(c.selStart, c.selEnd);
     chars.replace(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a), typed);
-    c.text = text::EncodeUtf8(chars);
+    c.text = shelfkey::text::EncodeUtf8(chars);
     c.selStart = c.selEnd = a + static_cast<int>(typed.size());
     Notify();
   }
@@ -220,7 +220,7 @@ class FakeView : public platform::DialogView {
   }
   void SetSel(int id, int start, int end) override {
     Control& c = controls.at(id);
-    const int length = static_cast<int>(text::DecodeUtf8(c.text).size());
+    const int length = static_cast<int>(shelfkey::text::DecodeUtf8(c.text).size());
     c.selStart = start;
     c.selEnd = end < 0 ? length : end;
   }
@@ -228,9 +228,9 @@ class FakeView : public platform::DialogView {
   void Copy(int id) override {
     const Control& c = controls.at(id);
     if (c.selStart == c.selEnd) return;
-    const std::u32string chars = text::DecodeUtf8(c.text);
+    const std::u32string chars = shelfkey::text::DecodeUtf8(c.text);
     const auto [a, b] = std::minmax(c.selStart, c.selEnd);
-    clipboard = text::EncodeUtf8(chars.substr(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a)));
+    clipboard = shelfkey::text::EncodeUtf8(chars.substr(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a)));
   }
   void Paste(int id) override {
     if (id != IDC_TEXT || !clipboard) return;

@@ -152,7 +152,7 @@ TEST(ShelfAnswerer, AStoreStaysOpenWithoutHoldingWritersBack) {
     shelfkey::shelflist::ShelfEntry e;
     ASSERT_TRUE(shelfkey::shelflist::MakeEntry(callNumber, shelfkey::callnumber::Scheme::kLc, heading, "", e).ok());
     std::uint64_t added = 0, kept = 0;
-    const cutter::Status s = store->Add(std::span(&e, 1), added, kept);
+    const shelfkey::Status s = store->Add(std::span(&e, 1), added, kept);
     ASSERT_TRUE(s.ok()) << s.message();
   };
   add("QA76.73.R5", "Roe");

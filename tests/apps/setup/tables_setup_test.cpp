@@ -47,7 +47,7 @@ TEST(TablesSetup, SamplesOnlyWhereNoTableIsAndLibraryTablesNeverReplaced) {
   TempDir root, source, other;
   const fs::path tables = root.path() / "Cutter" / "Tables";
   std::vector<std::string> said;
-  ASSERT_EQ(InstallTables({}, tables, said), kOk);
+  ASSERT_EQ(InstallTables({}, tables, said), shelfkey::kExitOk);
   EXPECT_TRUE(IsSampleTable(tables / "CUT4FIG.IDX"));
   EXPECT_TRUE(IsSampleTable(tables / "CS4FIG.IDX"));
   EXPECT_NE(Said(said).find("sample"), std::string::npos) << Said(said);
@@ -55,20 +55,20 @@ TEST(TablesSetup, SamplesOnlyWhereNoTableIsAndLibraryTablesNeverReplaced) {
   // A library's table replaces the sample; the other name keeps its sample.
   source.Write("CUT4FIG.IDX", kLibrary);
   said.clear();
-  ASSERT_EQ(InstallTables(source.path(), tables, said), kOk) << Said(said);
+  ASSERT_EQ(InstallTables(source.path(), tables, said), shelfkey::kExitOk) << Said(said);
   EXPECT_EQ(Bytes(tables / "CUT4FIG.IDX"), kLibrary);
   EXPECT_TRUE(IsSampleTable(tables / "CS4FIG.IDX"));
 
   // Another library table of the same name does not replace it.
   other.Write("CUT4FIG.IDX", SampleTable("CS4FIG.IDX"));  // a well-formed table that differs
   said.clear();
-  ASSERT_EQ(InstallTables(other.path(), tables, said), kOk);
+  ASSERT_EQ(InstallTables(other.path(), tables, said), shelfkey::kExitOk);
   EXPECT_EQ(Bytes(tables / "CUT4FIG.IDX"), kLibrary);
   EXPECT_NE(Said(said).find("is kept"), std::string::npos) << Said(said);
 
   // Installing again without a source changes nothing.
   said.clear();
-  ASSERT_EQ(InstallTables({}, tables, said), kOk);
+  ASSERT_EQ(InstallTables({}, tables, said), shelfkey::kExitOk);
   EXPECT_EQ(Bytes(tables / "CUT4FIG.IDX"), kLibrary);
 }
 
@@ -80,12 +80,12 @@ TEST(TablesSetup, ADamagedTableStopsBeforeAnythingIsCopied) {
   damaged.resize(damaged.size() - 3);
   source.Write("CUT4FIG.IDX", damaged);
   std::vector<std::string> said;
-  EXPECT_EQ(InstallTables(source.path(), tables, said), kDamaged);
+  EXPECT_EQ(InstallTables(source.path(), tables, said), shelfkey::kExitDataError);
   EXPECT_NE(Said(said).find("CUT4FIG.IDX' is damaged"), std::string::npos) << Said(said);
   EXPECT_FALSE(fs::exists(tables / "CS4FIG.IDX"));
 
   said.clear();
-  EXPECT_EQ(InstallTables(empty.path(), tables, said), kNoInput);
+  EXPECT_EQ(InstallTables(empty.path(), tables, said), shelfkey::kExitNoInput);
   EXPECT_NE(Said(said).find("holds neither"), std::string::npos);
   EXPECT_TRUE(TableProblem(empty.path() / "CUT4FIG.IDX").has_value());
 }
@@ -94,15 +94,15 @@ TEST(TablesSetup, UninstallingRemovesOnlyTheSamples) {
   TempDir root;
   const fs::path tables = root.path() / "Tables";
   std::vector<std::string> said;
-  ASSERT_EQ(InstallTables({}, tables, said), kOk);
-  ASSERT_EQ(RemoveSampleTables(tables, said), kOk);
+  ASSERT_EQ(InstallTables({}, tables, said), shelfkey::kExitOk);
+  ASSERT_EQ(RemoveSampleTables(tables, said), shelfkey::kExitOk);
   EXPECT_FALSE(fs::exists(tables)) << "an emptied folder goes too";
 
-  ASSERT_EQ(InstallTables({}, tables, said), kOk);
+  ASSERT_EQ(InstallTables({}, tables, said), shelfkey::kExitOk);
   std::ofstream(tables / "CUT4FIG.IDX", std::ios::binary)
       .write(reinterpret_cast<const char*>(kLibrary.data()), static_cast<std::streamsize>(kLibrary.size()));
   said.clear();
-  ASSERT_EQ(RemoveSampleTables(tables, said), kOk);
+  ASSERT_EQ(RemoveSampleTables(tables, said), shelfkey::kExitOk);
   EXPECT_EQ(Bytes(tables / "CUT4FIG.IDX"), kLibrary);
   EXPECT_FALSE(fs::exists(tables / "CS4FIG.IDX"));
   EXPECT_NE(Said(said).find("is kept"), std::string::npos);

@@ -125,7 +125,7 @@ TEST(ShelfkeyBatch, SameAnswersAsTheEntryPoints) {
       got = Lines(r.out);
       ASSERT_EQ(got.size(), headings.size());
       for (std::size_t i = 0; i < headings.size(); ++i) {
-        const std::string converted = cutter::text::ToEngineBytes(headings[i]).bytes;
+        const std::string converted = shelfkey::text::ToEngineBytes(headings[i]).bytes;
         ASSERT_EQ(got[i], engine.Call(sanborn, table, converted)) << "heading " << i << ": " << headings[i];
       }
     }

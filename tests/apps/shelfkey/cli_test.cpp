@@ -340,7 +340,7 @@ TEST(ShelfkeyTool, UsageErrorsAndHelp) {
   // The usage names every command and every exit status; each command has
   // help of its own with the statuses it gives; all fit 80 columns.
   const std::string top = RunCli({"--help"}).out;
-  for (const cutter::ExitStatusMeaning& m : cutter::kExitStatusMeanings) {
+  for (const shelfkey::ExitStatusMeaning& m : shelfkey::kExitStatusMeanings) {
     EXPECT_NE(top.find("\n  " + std::to_string(static_cast<int>(m.status)) + " "), std::string::npos) << m.meaning;
   }
   std::vector<std::string> helps = {top};

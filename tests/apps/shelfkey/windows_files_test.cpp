@@ -24,7 +24,7 @@ TEST(WindowsFiles, WhatIsNeverWrittenOverIsLeftAsItWas) {
   const std::string record = testing::MakeRecord({{"100", "1 $aBaker, Ann"}}, 'a');
   const std::string in = dir.Write("in.mrc", record);
   const std::string readOnly = dir.Write("readonly.mrc", std::string("old"));
-  ASSERT_TRUE(SetFileAttributesW(cutter::Widen(readOnly).c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(SetFileAttributesW(shelfkey::Widen(readOnly).c_str(), FILE_ATTRIBUTE_READONLY));
   std::filesystem::create_directory(dir.File("folder"));
   const std::string sameByOtherName = dir.File(".\\in.mrc");
   struct Case {
@@ -48,7 +48,7 @@ TEST(WindowsFiles, WhatIsNeverWrittenOverIsLeftAsItWas) {
   EXPECT_EQ(testing::Slurp(in), record);
   EXPECT_EQ(testing::Slurp(readOnly), "old");
   EXPECT_TRUE(std::filesystem::is_directory(dir.File("folder")));
-  SetFileAttributesW(cutter::Widen(readOnly).c_str(), FILE_ATTRIBUTE_NORMAL);
+  SetFileAttributesW(shelfkey::Widen(readOnly).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST(WindowsFiles, AReplacedFileKeepsItsAttributesAndNoTemporaryStays) {
@@ -56,11 +56,11 @@ TEST(WindowsFiles, AReplacedFileKeepsItsAttributesAndNoTemporaryStays) {
   const std::string index = dir.Write("CUT4FIG.IDX", testing::kExampleIndex);
   const std::string in = dir.Write("in.mrc", testing::MakeRecord({{"100", "1 $aBaker, Ann"}}, 'a'));
   const std::string out = dir.Write("out.mrc", std::string("old"));
-  ASSERT_TRUE(SetFileAttributesW(cutter::Widen(out).c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+  ASSERT_TRUE(SetFileAttributesW(shelfkey::Widen(out).c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
   const auto r = RunCli({"marc", "--index", index.c_str(), "--write", out.c_str(), in.c_str()});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(testing::Slurp(out).find("B167"), std::string::npos);
-  EXPECT_TRUE(GetFileAttributesW(cutter::Widen(out).c_str()) & FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_TRUE(GetFileAttributesW(shelfkey::Widen(out).c_str()) & FILE_ATTRIBUTE_HIDDEN);
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
     EXPECT_EQ(entry.path().filename().string().find(".tmp."), std::string::npos) << entry.path();
   }

@@ -96,9 +96,9 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // files); bom says whether it had one, so that a rewrite keeps it.
 ReadResult ReadIniFile(const std::string& path, std::string& content, bool& bom) {
   std::vector<unsigned char> bytes;
-  const Status r = files::ReadWholeFile(path, bytes);
+  const shelfkey::Status r = shelfkey::files::ReadWholeFile(path, bytes);
   if (!r.ok()) {
-    return r.code() == Status::Code::kNotFound && r.systemError() == ENOENT ? ReadResult::kMissing
+    return r.code() == shelfkey::Status::Code::kNotFound && r.systemError() == ENOENT ? ReadResult::kMissing
                                                                             : ReadResult::kFailed;
   }
   content.assign(bytes.begin(), bytes.end());
@@ -109,7 +109,7 @@ ReadResult ReadIniFile(const std::string& path, std::string& content, bool& bom)
 
 }  // namespace
 
-std::string LinuxProgramFile::ModulePath() const { return paths::ProgramFile(); }
+std::string LinuxProgramFile::ModulePath() const { return shelfkey::paths::ProgramFile(); }
 
 std::string LinuxProgramFile::FileTitle(const std::string& path) const {
   const std::size_t sep = path.rfind('/');
@@ -120,7 +120,7 @@ std::optional<std::string> LinuxProgramFile::ProductVersion() const { return std
 
 IniProfileStore::IniProfileStore(std::string folder) : folder_(std::move(folder)) {}
 
-std::string IniProfileStore::DefaultFolder() { return paths::SettingsFolder(); }
+std::string IniProfileStore::DefaultFolder() { return shelfkey::paths::SettingsFolder(); }
 
 std::optional<std::string> IniProfileStore::Find(const std::string& section, const std::string& entry,
                                                  const std::string& file) const {
@@ -206,7 +206,7 @@ bool IniProfileStore::WriteString(const std::string& section, const std::string&
   std::error_code ec;
   std::filesystem::create_directories(folder_, ec);
   // A file in a folder that the user may not write is still rewritten, in place.
-  return files::ReplaceFile(path, updated, {.inPlaceFallback = true}).ok();
+  return shelfkey::files::ReplaceFile(path, updated, {.inPlaceFallback = true}).ok();
 }
 
 DlLibraries::DlLibraries(std::string programFolder) : programFolder_(std::move(programFolder)) {}
@@ -220,16 +220,16 @@ std::string DlLibraries::PlatformName(const std::string& name) {
 LibraryHandle DlLibraries::Load(const std::string& name) {
   const std::string file = PlatformName(name);
   if (!programFolder_.empty()) {
-    if (dynlib::Handle handle = dynlib::Open(paths::Join(programFolder_, file))) return handle;
+    if (shelfkey::dynlib::Handle handle = shelfkey::dynlib::Open(shelfkey::paths::Join(programFolder_, file))) return handle;
   }
-  return dynlib::Open(file);
+  return shelfkey::dynlib::Open(file);
 }
 
 ProcAddress DlLibraries::Find(LibraryHandle library, const std::string& name) {
-  return dynlib::Symbol(library, name.c_str());
+  return shelfkey::dynlib::Symbol(library, name.c_str());
 }
 
-void DlLibraries::Free(LibraryHandle library) { dynlib::Close(library); }
+void DlLibraries::Free(LibraryHandle library) { shelfkey::dynlib::Close(library); }
 
 ProcessHelpViewer::ProcessHelpViewer(std::string viewerPath) : viewerPath_(std::move(viewerPath)) {}
 

@@ -16,7 +16,7 @@ class LinuxProgramFile : public ProgramFile {
 };
 
 // Profile files in one folder: by default $XDG_CONFIG_HOME, else ~/.config.
-// A write replaces the file as files::ReplaceFile does (so a failed write
+// A write replaces the file as shelfkey::files::ReplaceFile does (so a failed write
 // leaves the old file as it was, and a link is written through); a file in
 // a folder that the user may not write is rewritten in place. A byte order
 // mark at the start of the file is skipped, and kept.

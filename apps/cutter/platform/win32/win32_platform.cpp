@@ -17,7 +17,7 @@
 
 namespace cutter::platform {
 
-std::string Win32ProgramFile::ModulePath() const { return paths::ProgramFile(); }
+std::string Win32ProgramFile::ModulePath() const { return shelfkey::paths::ProgramFile(); }
 
 std::string Win32ProgramFile::FileTitle(const std::string& path) const {
   wchar_t title[MAX_PATH] = L"";
@@ -63,7 +63,7 @@ bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) 
 }  // namespace
 
 Win32ProfileStore::Win32ProfileStore()
-    : Win32ProfileStore(Widen(paths::SettingsFolder()), Widen(paths::LegacySettingsFolder())) {}
+    : Win32ProfileStore(Widen(shelfkey::paths::SettingsFolder()), Widen(shelfkey::paths::LegacySettingsFolder())) {}
 
 Win32ProfileStore::Win32ProfileStore(std::wstring folder, std::wstring legacyFolder)
     : folder_(std::move(folder)), legacyFolder_(std::move(legacyFolder)) {}
@@ -105,7 +105,7 @@ namespace {
 bool MakeUnicode(const std::wstring& path) {
   std::vector<unsigned char> bytes;
   if (Exists(path)) {
-    if (!cutter::files::ReadWholeFile(Narrow(path), bytes).ok()) return false;
+    if (!shelfkey::files::ReadWholeFile(Narrow(path), bytes).ok()) return false;
     if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) return true;
   }
   std::wstring text;
@@ -121,7 +121,7 @@ bool MakeUnicode(const std::wstring& path) {
     out += static_cast<char>(c & 0xFF);
     out += static_cast<char>((c >> 8) & 0xFF);
   }
-  return cutter::files::ReplaceFile(Narrow(path), out).ok();
+  return shelfkey::files::ReplaceFile(Narrow(path), out).ok();
 }
 
 bool IsAscii(const std::string& text) {
@@ -163,16 +163,16 @@ bool Win32HelpViewer::ShowTopic(const std::string& helpFile, unsigned context) {
   return true;
 }
 
-LibraryHandle Win32Libraries::Load(const std::string& name) { return dynlib::Open(name); }
+LibraryHandle Win32Libraries::Load(const std::string& name) { return shelfkey::dynlib::Open(name); }
 
 ProcAddress Win32Libraries::Find(LibraryHandle library, const std::string& name) {
-  return dynlib::Symbol(library, name.c_str());
+  return shelfkey::dynlib::Symbol(library, name.c_str());
 }
 
-void Win32Libraries::Free(LibraryHandle library) { dynlib::Close(library); }
+void Win32Libraries::Free(LibraryHandle library) { shelfkey::dynlib::Close(library); }
 
 std::wstring BesideProgram(const wchar_t* fileName) {
-  return Widen(paths::Join(paths::ProgramFolder(), "")) + fileName;
+  return Widen(shelfkey::paths::Join(shelfkey::paths::ProgramFolder(), "")) + fileName;
 }
 
 }  // namespace cutter::platform

@@ -12,8 +12,8 @@
 
 namespace cutter::platform {
 
-using cutter::Narrow;
-using cutter::Widen;
+using shelfkey::Narrow;
+using shelfkey::Widen;
 
 class Win32ProgramFile : public ProgramFile {
  public:

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-namespace cutter::dynlib {
+namespace shelfkey::dynlib {
 
 using Handle = void*;
 
@@ -30,4 +30,4 @@ Function SymbolAs(Handle library, const char* name) {
   return function;
 }
 
-}  // namespace cutter::dynlib
+}  // namespace shelfkey::dynlib

@@ -7,7 +7,7 @@
 
 #include "base/status.h"
 
-namespace cutter {
+namespace shelfkey {
 
 enum ExitStatus : int {
   kExitOk = 0,
@@ -48,4 +48,4 @@ inline int ExitStatusOf(const Status& status) {
   return code < std::size(kByCode) ? kByCode[code] : kExitSoftware;
 }
 
-}  // namespace cutter
+}  // namespace shelfkey

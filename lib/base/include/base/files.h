@@ -10,7 +10,7 @@
 
 #include "base/status.h"
 
-namespace cutter::files {
+namespace shelfkey::files {
 
 // Reads a whole file into out. A file that cannot be opened gives kNotFound
 // ("cannot open 'path': reason"), a failed read kIoError ("cannot read
@@ -133,4 +133,4 @@ std::string FolderOf(const std::string& path);
 // link or does not exist.
 std::string FollowLinks(const std::string& path);
 
-}  // namespace cutter::files
+}  // namespace shelfkey::files

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-namespace cutter::paths {
+namespace shelfkey::paths {
 
 // The running program's file and its folder; empty when the system cannot tell.
 std::string ProgramFile();
@@ -56,4 +56,4 @@ TableLocation LocateTable(std::string_view name, const std::vector<std::string>&
 // when it holds one of the named tables, else the installed tables.
 std::string LaunchFolder(std::span<const std::string_view> tableNames);
 
-}  // namespace cutter::paths
+}  // namespace shelfkey::paths

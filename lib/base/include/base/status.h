@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-namespace cutter {
+namespace shelfkey {
 
 class Status {
  public:
@@ -60,4 +60,4 @@ class Status {
   int systemError_ = 0;
 };
 
-}  // namespace cutter
+}  // namespace shelfkey

@@ -3,9 +3,9 @@
 
 #include <string>
 
-namespace cutter {
+namespace shelfkey {
 
 std::wstring Widen(const std::string& utf8);
 std::string Narrow(const std::wstring& utf16);
 
-}  // namespace cutter
+}  // namespace shelfkey

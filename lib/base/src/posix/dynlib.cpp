@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-namespace cutter::dynlib {
+namespace shelfkey::dynlib {
 
 Handle Open(const std::string& path, std::string* error, Binding binding) {
   Handle library = dlopen(path.c_str(), (binding == Binding::kLazy ? RTLD_LAZY : RTLD_NOW) | RTLD_LOCAL);
@@ -19,4 +19,4 @@ void Close(Handle library) {
   if (library != nullptr) dlclose(library);
 }
 
-}  // namespace cutter::dynlib
+}  // namespace shelfkey::dynlib

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <ctime>
 
-namespace cutter::files {
+namespace shelfkey::files {
 namespace {
 
 // Temporary files are hidden and carry a marker that no user file is likely
@@ -285,4 +285,4 @@ std::FILE* ScratchFile() {
   return file;
 }
 
-}  // namespace cutter::files
+}  // namespace shelfkey::files

@@ -13,7 +13,7 @@
 #error "SHELFKEY_INSTALLED_TABLES (the installed tables' folder, relative to the bin folder) must be defined by the build"
 #endif
 
-namespace cutter::paths {
+namespace shelfkey::paths {
 namespace {
 
 std::string AbsoluteEnv(const char* name) {
@@ -71,4 +71,4 @@ bool PathExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-}  // namespace cutter::paths
+}  // namespace shelfkey::paths

@@ -4,7 +4,7 @@
 
 #include "base/wide.h"
 
-namespace cutter::dynlib {
+namespace shelfkey::dynlib {
 
 Handle Open(const std::string& path, std::string* error, Binding) {
   HMODULE library = LoadLibraryW(Widen(path).c_str());
@@ -21,4 +21,4 @@ void Close(Handle library) {
   if (library != nullptr) FreeLibrary(static_cast<HMODULE>(library));
 }
 
-}  // namespace cutter::dynlib
+}  // namespace shelfkey::dynlib

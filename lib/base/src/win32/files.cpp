@@ -22,7 +22,7 @@
 #include "base/wide.h"
 #include "../files_platform.h"
 
-namespace cutter::files {
+namespace shelfkey::files {
 namespace {
 
 // The system's text for an error, without its closing full stop and line end.
@@ -324,4 +324,4 @@ std::FILE* ScratchFile() {
   return file;
 }
 
-}  // namespace cutter::files
+}  // namespace shelfkey::files

@@ -6,7 +6,7 @@
 #include "base/wide.h"
 #include "path_exists.h"
 
-namespace cutter::paths {
+namespace shelfkey::paths {
 namespace {
 
 std::string KnownFolder(int csidl) {
@@ -64,4 +64,4 @@ bool PathExists(const std::string& path) {
   return GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-}  // namespace cutter::paths
+}  // namespace shelfkey::paths

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-namespace cutter {
+namespace shelfkey {
 
 std::wstring Widen(const std::string& utf8) {
   if (utf8.empty()) return {};
@@ -21,4 +21,4 @@ std::string Narrow(const std::wstring& utf16) {
   return out;
 }
 
-}  // namespace cutter
+}  // namespace shelfkey

@@ -22,7 +22,7 @@ std::span<const std::string_view> KnownPrefixes();
 // The known prefixes and the library's own, from lists separated by commas
 // ("BIO,DVD"), in capitals. kInvalidArgument for an empty name or one with
 // a space.
-cutter::Status ReadPrefixes(std::span<const std::string> lists, std::vector<std::string>& out);
+shelfkey::Status ReadPrefixes(std::span<const std::string> lists, std::vector<std::string>& out);
 
 // The prefix (in capitals) and the call number after it, where text begins
 // with one of prefixes and a space. Before a number of one or two digits a
@@ -40,7 +40,7 @@ constexpr char kPrefixedKey = '|';
 // each in shelf order. Where what follows a prefix is no call number, the
 // text is read whole. scheme: else each call number's own (DetectScheme).
 // On failure out is as it was, and the message says why.
-cutter::Status AppendShelfKey(std::string_view text, std::optional<Scheme> scheme,
+shelfkey::Status AppendShelfKey(std::string_view text, std::optional<Scheme> scheme,
                               std::span<const std::string> prefixes, std::string& out);
 
 }  // namespace shelfkey::callnumber

@@ -26,7 +26,7 @@ struct ComposedCallNumber {
 // The record's class number for the scheme, in its usual form, and the tag
 // it came from. kNotFound when the record has none; kInvalidArgument when
 // the field holds something that is not a class of the scheme.
-cutter::Status RecordClass(const marc::Record& record, callnumber::Scheme scheme, marc::Charset charset,
+shelfkey::Status RecordClass(const marc::Record& record, callnumber::Scheme scheme, marc::Charset charset,
                            marc::TextDecoder& decoder, std::string& classPart);
 
 // The year of publication: the first four digits of 264 $c (a publication

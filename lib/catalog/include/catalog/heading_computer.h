@@ -59,7 +59,7 @@ class HeadingComputer {
   FilingKey key_;
   std::string lcForm_, lcCutter_, latin1_;
   char cutter_[kCs4FigResultSize] = "";
-  cutter::text::EngineText converted_;
+  shelfkey::text::EngineText converted_;
 };
 
 }  // namespace shelfkey::catalog

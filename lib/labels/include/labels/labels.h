@@ -62,7 +62,7 @@ struct LabelRun {
 // when start is not a place on the sheet or the style is not one; a request
 // that gives no label is a problem of run, not a failure. No requests, or
 // none that gives a label: a PDF all the same, of one empty page.
-cutter::Status MakeLabels(std::span<const LabelRequest> requests, const Stock& stock, const LabelOptions& options,
+shelfkey::Status MakeLabels(std::span<const LabelRequest> requests, const Stock& stock, const LabelOptions& options,
                           std::string& pdf, LabelRun& run);
 
 }  // namespace shelfkey::labels

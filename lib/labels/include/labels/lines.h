@@ -42,7 +42,7 @@ struct Line {
 // (DetectScheme); prefixes: those that may stand before it (callnumber's
 // ReadPrefixes). kInvalidArgument, saying why, when it is no call number of
 // the scheme.
-cutter::Status LabelLines(std::string_view text, std::optional<callnumber::Scheme> scheme,
+shelfkey::Status LabelLines(std::string_view text, std::optional<callnumber::Scheme> scheme,
                           std::span<const std::string> prefixes, const LineOptions& options, std::vector<Line>& out);
 
 }  // namespace shelfkey::labels

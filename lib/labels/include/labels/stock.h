@@ -29,7 +29,7 @@ std::span<const Stock> KnownStocks();
 // A sheet by its name (any case), a description of its own ("page=a4,
 // columns=5, ..."; see ParseStock), or a file that holds such a description
 // (files.Read reads it). kNotFound names the known sheets.
-cutter::Status FindStock(std::string_view nameOrDescription, Stock& out);
+shelfkey::Status FindStock(std::string_view nameOrDescription, Stock& out);
 
 // A sheet from its description: key=value, separated by commas or lines (a
 // file), # to the end of a line a comment. Measures with their unit (in,
@@ -39,7 +39,7 @@ cutter::Status FindStock(std::string_view nameOrDescription, Stock& out);
 //   the pitch, by default the label's own size)  padding=X  name=TEXT
 // kInvalidArgument says what is missing or wrong, and when the grid does
 // not fit the page.
-cutter::Status ParseStock(std::string_view text, Stock& out);
+shelfkey::Status ParseStock(std::string_view text, Stock& out);
 
 // The sheet as a description that ParseStock reads back.
 std::string DescribeStock(const Stock& stock);

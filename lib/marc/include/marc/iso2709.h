@@ -136,7 +136,7 @@ struct Record {
 // A directory entry that cannot be read is left out, with its tag in
 // unreadable and a warning; a record whose leader or directory cannot be
 // read at all is kDamaged, with the reason.
-cutter::Status ParseRecord(std::string_view bytes, Record& out);
+shelfkey::Status ParseRecord(std::string_view bytes, Record& out);
 
 
 // A subfield of a field that is added to a record.

@@ -60,10 +60,10 @@ std::vector<Group> ChooseGroups(std::span<const Entry> entries, std::size_t size
 // with the groups of contents (or ChooseGroups when it has none). On a bad
 // entry or group the file is not built: kInvalidArgument, at the index of
 // the entry concerned.
-cutter::Status WriteIndex(const Contents& contents, std::vector<unsigned char>& out);
+shelfkey::Status WriteIndex(const Contents& contents, std::vector<unsigned char>& out);
 
 // Checks every rule of the format and reports the first one broken. When the
 // file is well formed and contents is given, fills it in.
-cutter::Status ReadIndex(std::span<const unsigned char> bytes, Contents* contents = nullptr);
+shelfkey::Status ReadIndex(std::span<const unsigned char> bytes, Contents* contents = nullptr);
 
 }  // namespace shelfkey::index

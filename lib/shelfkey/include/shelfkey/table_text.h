@@ -29,7 +29,7 @@ struct TableText {
 
 // kDamaged at the line (1-based) that breaks the format, or without a line
 // when the text as a whole is wrong (it has no entries).
-cutter::Status ParseTableText(std::string_view text, TableText& out);
+shelfkey::Status ParseTableText(std::string_view text, TableText& out);
 
 // The text that ParseTableText turns back into the same contents.
 std::string FormatTableText(const index::Contents& contents);

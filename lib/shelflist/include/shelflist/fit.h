@@ -73,7 +73,7 @@ struct FitResult {
 // kInvalidArgument for a class, date or table Cutter that cannot be read, a
 // heading with nothing to file under, or no room between the neighbours (the
 // message names them); a shelf list's own failure as it reports it.
-cutter::Status Fit(ShelfList& shelf, const FitRequest& request, FitResult& out);
+shelfkey::Status Fit(ShelfList& shelf, const FitRequest& request, FitResult& out);
 
 // The entry that Fit's proposal makes, for a run that fits one record after
 // another (and for adding it to a store).
@@ -85,7 +85,7 @@ ShelfEntry EntryOf(const FitRequest& request, const FitResult& result);
 struct Surroundings {
   std::vector<ShelfEntry> before, after;
 };
-cutter::Status Around(ShelfList& shelf, const FitRequest& request, const FitResult& result, std::size_t count,
+shelfkey::Status Around(ShelfList& shelf, const FitRequest& request, const FitResult& result, std::size_t count,
                       Surroundings& out);
 
 }  // namespace shelfkey::shelflist

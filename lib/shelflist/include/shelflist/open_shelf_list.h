@@ -25,7 +25,7 @@ struct CatalogueOptions {
   // the system's authorities; empty: the system's alone.
   std::string caFile;
 };
-cutter::Status OpenShelfList(const std::string& source, std::FILE* stream, const SourceOptions& options,
+shelfkey::Status OpenShelfList(const std::string& source, std::FILE* stream, const SourceOptions& options,
                              const CatalogueOptions& catalogue, std::unique_ptr<ShelfList>& out);
 
 // Whether source names a catalogue rather than a file.

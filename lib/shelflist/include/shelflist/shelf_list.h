@@ -38,7 +38,7 @@ std::string MatchKey(std::string_view utf8);
 // titleWithArticle: the title as written, whose initial article does not
 // file (from text); false for one without its nonfiling characters (MARC).
 // kInvalidArgument when the text is no call number of the scheme.
-cutter::Status MakeEntry(std::string_view callNumber, callnumber::Scheme scheme, std::string_view heading,
+shelfkey::Status MakeEntry(std::string_view callNumber, callnumber::Scheme scheme, std::string_view heading,
                          std::string_view title, ShelfEntry& out, std::optional<std::string_view> classPart = {},
                          bool titleWithArticle = true);
 
@@ -53,7 +53,7 @@ struct KeyRange {
 
 // The range of a class ("QA76.73", "QA76.73.J38", "823.7"), with the class
 // in its usual form. kInvalidArgument when it is no class of the scheme.
-cutter::Status ClassRange(std::string_view classText, callnumber::Scheme scheme, KeyRange& range,
+shelfkey::Status ClassRange(std::string_view classText, callnumber::Scheme scheme, KeyRange& range,
                           std::string& classPart);
 // The same for a class already read.
 void ClassRange(const callnumber::CallNumber& cls, KeyRange& range, std::string& classPart);
@@ -63,19 +63,19 @@ class ShelfList {
   virtual ~ShelfList() = default;
   // The entry with the greatest key below key, within range; none when there
   // is none. In both, key may be the sort key of the entry in out.
-  virtual cutter::Status Before(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) = 0;
+  virtual shelfkey::Status Before(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) = 0;
   // The entry with the least key at or above key, within range.
-  virtual cutter::Status AtOrAfter(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) = 0;
+  virtual shelfkey::Status AtOrAfter(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) = 0;
   // Each entry of a heading (by its match key) within range, in no
   // particular order, seen where it is held (an author may have thousands).
   using Visit = std::function<void(const ShelfEntry&)>;
-  virtual cutter::Status ForHeading(std::string_view headingKey, const KeyRange& range, const Visit& each) = 0;
+  virtual shelfkey::Status ForHeading(std::string_view headingKey, const KeyRange& range, const Visit& each) = 0;
 
   // A run of questions that should see one state of the list (a fit and its
   // neighbours, a batch of fits): a store holds one read of itself from
   // BeginReading to EndReading, which lets a program that writes it go on.
   // Lists held in memory and catalogues need neither.
-  virtual cutter::Status BeginReading() { return cutter::Status::Ok(); }
+  virtual shelfkey::Status BeginReading() { return shelfkey::Status::Ok(); }
   virtual void EndReading() {}
   // Whether the list follows its source by itself (a store, a catalogue);
   // one read into memory from a file is stale once the file changes.
@@ -103,9 +103,9 @@ class MemoryShelfList : public ShelfList {
   // In shelf order, equal call numbers in the order added.
   const std::multimap<std::string, ShelfEntry>& Entries() const { return entries_; }
 
-  cutter::Status Before(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) override;
-  cutter::Status AtOrAfter(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) override;
-  cutter::Status ForHeading(std::string_view headingKey, const KeyRange& range, const Visit& each) override;
+  shelfkey::Status Before(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) override;
+  shelfkey::Status AtOrAfter(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) override;
+  shelfkey::Status ForHeading(std::string_view headingKey, const KeyRange& range, const Visit& each) override;
 
  private:
   std::multimap<std::string, ShelfEntry> entries_;  // by key
@@ -120,9 +120,9 @@ class CombinedShelfList : public ShelfList {
  public:
   CombinedShelfList(ShelfList& first, ShelfList& second) : first_(first), second_(second) {}
 
-  cutter::Status Before(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) override;
-  cutter::Status AtOrAfter(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) override;
-  cutter::Status ForHeading(std::string_view headingKey, const KeyRange& range, const Visit& each) override;
+  shelfkey::Status Before(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) override;
+  shelfkey::Status AtOrAfter(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) override;
+  shelfkey::Status ForHeading(std::string_view headingKey, const KeyRange& range, const Visit& each) override;
 
  private:
   ShelfList& first_;

@@ -28,16 +28,16 @@ class SortedEntries {
   SortedEntries(const SortedEntries&) = delete;
   SortedEntries& operator=(const SortedEntries&) = delete;
 
-  cutter::Status Add(const ShelfEntry& entry);
+  shelfkey::Status Add(const ShelfEntry& entry);
 
   // Every entry added, in shelf order (entries of one key in the order they
   // were added), given a batch at a time; a failing take ends it with its
   // status. The entries are gone afterwards.
-  using Take = std::function<cutter::Status(std::span<const ShelfEntry>)>;
-  cutter::Status TakeAll(const Take& take);
+  using Take = std::function<shelfkey::Status(std::span<const ShelfEntry>)>;
+  shelfkey::Status TakeAll(const Take& take);
 
  private:
-  cutter::Status SetAside();
+  shelfkey::Status SetAside();
   void SortHeld();
 
   std::size_t batch_, budget_;

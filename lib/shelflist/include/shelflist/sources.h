@@ -55,17 +55,17 @@ class EntryReader {
   // the reason in skipped); false at the end or when a read failed.
   virtual bool Next(std::vector<ShelfEntry>& out, std::optional<Skipped>& skipped) = 0;
   // Why the last read failed, or Ok.
-  virtual cutter::Status Error() const = 0;
+  virtual shelfkey::Status Error() const = 0;
   // "record" or "line": what Skipped::where counts.
   virtual const char* Unit() const = 0;
 };
 
 // Opens a file ("-": stream) and tells MARC from text by its first bytes.
-cutter::Status OpenEntries(const std::string& name, std::FILE* stream, const SourceOptions& options,
+shelfkey::Status OpenEntries(const std::string& name, std::FILE* stream, const SourceOptions& options,
                            std::unique_ptr<EntryReader>& out);
 
 // Every entry of a file at once, into a shelf list held in memory.
-cutter::Status ReadShelfList(const std::string& name, std::FILE* stream, const SourceOptions& options,
+shelfkey::Status ReadShelfList(const std::string& name, std::FILE* stream, const SourceOptions& options,
                              MemoryShelfList& out, std::vector<Skipped>* skipped = nullptr);
 
 }  // namespace shelfkey::shelflist

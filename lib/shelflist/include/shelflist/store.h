@@ -37,7 +37,7 @@ class Store : public ShelfList {
   // The format this version writes; it reads no newer one.
   static constexpr int kFormat = 1;
 
-  static cutter::Status Open(const std::string& path, Mode mode, std::unique_ptr<Store>& out);
+  static shelfkey::Status Open(const std::string& path, Mode mode, std::unique_ptr<Store>& out);
   ~Store() override;
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
@@ -45,13 +45,13 @@ class Store : public ShelfList {
   // Adds entries in one transaction: all of them, or none. An entry that the
   // store holds already (the same call number, heading and title) is left
   // out and counted in kept.
-  cutter::Status Add(std::span<const ShelfEntry> entries, std::uint64_t& added, std::uint64_t& kept);
+  shelfkey::Status Add(std::span<const ShelfEntry> entries, std::uint64_t& added, std::uint64_t& kept);
 
   // Holds one read of the store across many lookups (a run of fits): far
   // fewer file locks and reads, and what is read stays cached. Another
   // program that writes the store waits until it is released; Add releases
   // it first.
-  cutter::Status HoldReading();
+  shelfkey::Status HoldReading();
   void ReleaseReading();
 
   // Holds the store for a run that reads it and then adds to it (a batch
@@ -59,7 +59,7 @@ class Store : public ShelfList {
   // (or the end of the run), so that two runs never give one number to two
   // works. Waits for another run that holds it; waiting is called once
   // when it must.
-  cutter::Status HoldWriting(const std::function<void()>& waiting);
+  shelfkey::Status HoldWriting(const std::function<void()>& waiting);
 
   // An import: a run of Adds, many batches, best in shelf order. Into a
   // store that holds no entry yet they are one transaction, all or nothing,
@@ -67,34 +67,34 @@ class Store : public ShelfList {
   // store); into one that holds entries each batch is a transaction of its
   // own, as Add alone. Waits for another run that writes the store (waiting
   // is called once when it must). A failed Add ends the import.
-  cutter::Status BeginImport(const std::function<void()>& waiting);
+  shelfkey::Status BeginImport(const std::function<void()>& waiting);
   // Whether the import under way is one transaction (nothing of it stays
   // when it fails).
   bool ImportIsWhole() const { return importing_; }
   // Ends it: kept, or (keep false) rolled back where it is one transaction.
-  cutter::Status EndImport(bool keep);
+  shelfkey::Status EndImport(bool keep);
 
   // Every entry within range (all of them without one), in shelf order;
   // each returns false to stop.
-  cutter::Status ForEach(const std::optional<KeyRange>& range, const std::function<bool(const ShelfEntry&)>& each);
-  cutter::Status Count(std::uint64_t& out);
+  shelfkey::Status ForEach(const std::optional<KeyRange>& range, const std::function<bool(const ShelfEntry&)>& each);
+  shelfkey::Status Count(std::uint64_t& out);
   // The first entries within range, in shelf order, at most limit of them.
-  cutter::Status Range(const KeyRange& range, std::size_t limit, std::vector<ShelfEntry>& out);
+  shelfkey::Status Range(const KeyRange& range, std::size_t limit, std::vector<ShelfEntry>& out);
 
   // ShelfList
-  cutter::Status Before(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) override;
-  cutter::Status AtOrAfter(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) override;
-  cutter::Status ForHeading(std::string_view headingKey, const KeyRange& range, const Visit& each) override;
-  cutter::Status BeginReading() override { return HoldReading(); }
+  shelfkey::Status Before(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) override;
+  shelfkey::Status AtOrAfter(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) override;
+  shelfkey::Status ForHeading(std::string_view headingKey, const KeyRange& range, const Visit& each) override;
+  shelfkey::Status BeginReading() override { return HoldReading(); }
   void EndReading() override { ReleaseReading(); }
   bool FollowsItsSource() const override { return true; }
   std::unique_ptr<ShelfList> CachingClasses() override;
 
  private:
   Store(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
-  cutter::Status Prepare();
-  cutter::Status Failure(const std::string& doing) const;
-  cutter::Status One(sqlite3_stmt* statement, std::optional<ShelfEntry>& out);
+  shelfkey::Status Prepare();
+  shelfkey::Status Failure(const std::string& doing) const;
+  shelfkey::Status One(sqlite3_stmt* statement, std::optional<ShelfEntry>& out);
 
   sqlite3* db_;
   std::string path_;
@@ -117,13 +117,13 @@ class ClassCachedStore : public ShelfList {
   explicit ClassCachedStore(Store& store, std::size_t classLimit = 2000, std::size_t totalLimit = 1000000)
       : store_(store), classLimit_(classLimit), totalLimit_(totalLimit) {}
 
-  cutter::Status Before(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) override;
-  cutter::Status AtOrAfter(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) override;
-  cutter::Status ForHeading(std::string_view headingKey, const KeyRange& range, const Visit& each) override;
+  shelfkey::Status Before(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) override;
+  shelfkey::Status AtOrAfter(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) override;
+  shelfkey::Status ForHeading(std::string_view headingKey, const KeyRange& range, const Visit& each) override;
 
  private:
   // The class's entries in memory, or null when it is too large.
-  cutter::Status Class(const KeyRange& range, MemoryShelfList*& out);
+  shelfkey::Status Class(const KeyRange& range, MemoryShelfList*& out);
 
   Store& store_;
   std::size_t classLimit_, totalLimit_, held_ = 0;

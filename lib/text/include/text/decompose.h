@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-namespace cutter::text {
+namespace shelfkey::text {
 
 // The longest full compatibility decomposition of one character.
 inline constexpr std::size_t kMaxDecomposition = 18;
@@ -15,4 +15,4 @@ inline constexpr std::size_t kMaxDecomposition = 18;
 // many were written (1 to kMaxDecomposition).
 std::size_t Decompose(char32_t c, char32_t (&parts)[kMaxDecomposition]);
 
-}  // namespace cutter::text
+}  // namespace shelfkey::text

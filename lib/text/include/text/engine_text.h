@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace cutter::text {
+namespace shelfkey::text {
 
 struct EngineText {
   std::string bytes;
@@ -24,4 +24,4 @@ struct EngineText {
 
 EngineText ToEngineBytes(std::string_view utf8);
 
-}  // namespace cutter::text
+}  // namespace shelfkey::text

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace cutter::text {
+namespace shelfkey::text {
 
 // The characters in the first units UTF-16 units of text (a position inside
 // a pair counts the pair as begun).
@@ -16,4 +16,4 @@ std::size_t Utf16ToCharacters(std::u16string_view text, std::size_t units);
 // The UTF-16 units of the first characters characters of text, at most its length.
 std::size_t CharactersToUtf16(std::u16string_view text, std::size_t characters);
 
-}  // namespace cutter::text
+}  // namespace shelfkey::text

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace cutter::text {
+namespace shelfkey::text {
 
 // The code point that text begins with and the length of its UTF-8 sequence
 // (1 to 4), or 0 when the sequence is malformed: a stray continuation byte,
@@ -20,4 +20,4 @@ std::string EncodeUtf8(std::u32string_view text);
 // where a character ends (so that cutting it there splits no sequence).
 std::size_t Utf8Prefix(std::string_view text, std::size_t limit);
 
-}  // namespace cutter::text
+}  // namespace shelfkey::text
