@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     }
     if (cells.size() < 5) continue;
     shelfkey::shelflist::FitRequest r;
-    r.scheme = shelfkey::callnumber::Scheme::kLc;
+    r.scheme = shelfkey::callnumber::Classification::kLc;
     r.classText = cells[0];
     r.heading = cells[1];
     r.title = cells[2];

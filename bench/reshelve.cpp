@@ -118,14 +118,14 @@ std::string Trim(std::string s) {
 // The Cutter right after the class, in capitals with its digits; empty when none.
 std::string CutterAfter(const std::string& callNumber, const cn::CallNumber& cls) {
   cn::CallNumber number;
-  if (!cn::Parse(callNumber, cn::Scheme::kLc, number).ok()) return {};
+  if (!cn::Parse(callNumber, cn::Classification::kLc, number).ok()) return {};
   const auto i = cn::CutterAfterClass(number, cls);
   return i ? cn::SplitMark(number.elements[*i].text).Bare() : std::string();
 }
 
 std::string Key(const std::string& callNumber) {
   cn::CallNumber number;
-  return cn::Parse(callNumber, cn::Scheme::kLc, number).ok() ? cn::SortKey(number) : std::string();
+  return cn::Parse(callNumber, cn::Classification::kLc, number).ok() ? cn::SortKey(number) : std::string();
 }
 
 struct Tally {
@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
   std::size_t records = 0, without050 = 0, badClass = 0;
   shelfkey::marc::TextDecoder decoder;
   sl::SourceOptions options;
-  options.scheme = cn::Scheme::kLc;
+  options.scheme = cn::Classification::kLc;
   for (int f = 1; f < argc; ++f) {
     shelfkey::files::InputFile file;
     if (auto s = file.Open(argv[f], stdin); !s.ok()) {
@@ -187,7 +187,7 @@ int main(int argc, char** argv) {
       Book book;
       book.classText = Trim(decoder.ToUtf8(*a, r.charset, invalid));
       cn::CallNumber cls;
-      if (!cn::ParseClass(book.classText, cn::Scheme::kLc, cls).ok()) {
+      if (!cn::ParseClass(book.classText, cn::Classification::kLc, cls).ok()) {
         ++badClass;
         continue;
       }
@@ -252,9 +252,9 @@ int main(int argc, char** argv) {
     shelf.Hide(index);
     sl::KeyRange range;
     std::string classPart;
-    sl::ClassRange(book.classText, cn::Scheme::kLc, range, classPart);
+    sl::ClassRange(book.classText, cn::Classification::kLc, range, classPart);
     cn::CallNumber cls;
-    cn::ParseClass(book.classText, cn::Scheme::kLc, cls);
+    cn::ParseClass(book.classText, cn::Classification::kLc, cls);
     // The real neighbours: just below and just above the book's own number.
     std::optional<sl::ShelfEntry> below, above;
     shelf.Before(book.entry.sortKey, range, below);
@@ -267,7 +267,7 @@ int main(int argc, char** argv) {
     const std::string own = CutterAfter(book.entry.callNumber, cls);
 
     sl::FitRequest request;
-    request.scheme = cn::Scheme::kLc;
+    request.scheme = cn::Classification::kLc;
     request.classText = book.classText;
     request.heading = book.heading;
     request.title = book.title;
@@ -284,7 +284,7 @@ int main(int argc, char** argv) {
       ++failures;
     }
     const shelfkey::catalog::ComposedCallNumber table =
-        shelfkey::catalog::Compose(cn::Scheme::kLc, classPart, book.tableCutter, "", book.date);
+        shelfkey::catalog::Compose(cn::Classification::kLc, classPart, book.tableCutter, "", book.date);
     const bool tablePlace = inPlace(Key(table.whole));
     const bool tableExact = !own.empty() && CutterAfter(table.whole, cls) == own;
     if (show && ((book.byWhatIsGiven && !fitPlace) || (fitPlace < tablePlace) || (fitExact < tableExact))) {

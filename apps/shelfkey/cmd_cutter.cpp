@@ -28,7 +28,7 @@ struct Settings {
   Format format = Format::kPlain;
   std::size_t column = 0;  // 0: the whole line
   bool cutter = true;      // false: filing keys only
-  Scheme scheme = Scheme::kCutter;
+  CutterTable scheme = CutterTable::kCutter;
   std::optional<std::string> index;
   std::vector<std::string> headings;  // given as arguments
   std::vector<std::string> files;     // else read from these ("-": standard input)
@@ -38,7 +38,7 @@ struct Settings {
 int ReadHeadingOptions(const Args& args, const Streams& io, bool cutter, Settings& s) {
   const char* command = cutter ? "cutter" : "key";
   s.cutter = cutter;
-  if (int status = ReadScheme(args, io, command, s.scheme, s.index); status != kExitOk) return status;
+  if (int status = ReadCutterTable(args, io, command, s.scheme, s.index); status != kExitOk) return status;
   const std::string encoding = Lower(args.Value("encoding").value_or("utf-8"));
   if (encoding == "utf-8" || encoding == "utf8") {
     s.encoding = Encoding::kUtf8;
@@ -137,7 +137,7 @@ int RunHeadings(const Args& args, const Streams& io, bool cutter) {
       std::fprintf(io.err, "shelfkey %s: %s: invalid UTF-8 replaced\n", command, heading.where.Text().c_str());
       heading.problem = true;
     }
-    if (s.scheme == Scheme::kLc && !r.fileable) {
+    if (s.scheme == CutterTable::kLc && !r.fileable) {
       // The four-figure tables file such a heading under their first entry;
       // the LC table has nothing to give it.
       std::fprintf(io.err, "shelfkey %s: %s: the heading has no letter or digit to file under\n", command,

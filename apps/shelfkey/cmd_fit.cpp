@@ -54,18 +54,20 @@ int RunFit(const Args& args, const Streams& io) {
   Args tableArgs = args;
   if (!args.Value("table")) {
     tableArgs.values["table"] =
-        callnumber::DetectScheme(*classText) == callnumber::Scheme::kDewey ? "cutter" : "lc";
+        callnumber::DetectClassification(*classText) == callnumber::Classification::kDewey ? "cutter" : "lc";
   }
-  Scheme table = Scheme::kLc;
+  CutterTable table = CutterTable::kLc;
   std::optional<std::string> index;
-  if (int status = ReadScheme(tableArgs, io, command, table, index); status != kExitOk) return status;
-  const callnumber::Scheme scheme = table == Scheme::kLc ? callnumber::Scheme::kLc : callnumber::Scheme::kDewey;
+  if (int status = ReadCutterTable(tableArgs, io, command, table, index); status != kExitOk) return status;
+  const callnumber::Classification scheme = table == CutterTable::kLc
+      ? callnumber::Classification::kLc
+      : callnumber::Classification::kDewey;
   {
     shelflist::KeyRange range;
     std::string classPart;
     if (shelfkey::Status read = shelflist::ClassRange(*classText, scheme, range, classPart); !read.ok()) {
-      const bool lc = scheme == callnumber::Scheme::kLc;
-      const bool otherScheme = callnumber::DetectScheme(*classText) != scheme;
+      const bool lc = scheme == callnumber::Classification::kLc;
+      const bool otherScheme = callnumber::DetectClassification(*classText) != scheme;
       return UsageError(io, command,
                         "'" + *classText + "' is no " + (lc ? "LC" : "Dewey") + " class (" + read.message() + ")" +
                             (!otherScheme ? ""

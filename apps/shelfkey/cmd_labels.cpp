@@ -175,7 +175,8 @@ int RunLabels(const Args& args, const Streams& io) {
   if (int status = ReadFieldOption(args, io, command, sources); status != kExitOk) return status;
   const auto output = args.Value("output");
   if (!output) return UsageError(io, command, "give the PDF to write with -o FILE");
-  const std::vector<std::string> textFiles = args.lists.count("file") ? args.lists.at("file") : std::vector<std::string>{};
+  const std::vector<std::string> textFiles =
+      args.lists.count("file") ? args.lists.at("file") : std::vector<std::string>{};
   const auto store = args.Value("shelf-list");
   if (store.has_value() != args.Has("class")) {
     return UsageError(io, command, "a store's labels are a class's: give -l STORE with --class CLASS");
@@ -200,8 +201,10 @@ int RunLabels(const Args& args, const Streams& io) {
   if (int status = ReadMarcFiles(args.operands, sources, io, requests, problems); status != kExitOk) return status;
   if (store) {
     const std::string cls = *args.Value("class");
-    const callnumber::Scheme scheme =
-        options.scheme ? *options.scheme : callnumber::DetectScheme(cls).value_or(callnumber::Scheme::kLc);
+    const callnumber::Classification scheme =
+        options.scheme
+            ? *options.scheme
+            : callnumber::DetectClassification(cls).value_or(callnumber::Classification::kLc);
     shelflist::KeyRange range;
     std::string classPart;
     if (shelfkey::Status read = shelflist::ClassRange(cls, scheme, range, classPart); !read.ok()) {

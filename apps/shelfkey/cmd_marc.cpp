@@ -33,7 +33,7 @@ namespace {
 
 // The command line, read and checked.
 struct MarcOptions {
-  Scheme scheme = Scheme::kCutter;
+  CutterTable scheme = CutterTable::kCutter;
   std::optional<std::string> index;
   std::optional<marc::Charset> charset;
   std::optional<marc::HeadingSource> heading;
@@ -50,7 +50,7 @@ struct MarcOptions {
 // Returns kExitOk, or the usage error's status once it is printed.
 int ReadMarcOptions(const Args& args, const Streams& io, MarcOptions& o) {
   const char* command = "marc";
-  if (int status = ReadScheme(args, io, command, o.scheme, o.index); status != kExitOk) return status;
+  if (int status = ReadCutterTable(args, io, command, o.scheme, o.index); status != kExitOk) return status;
   if (auto charset = args.Value("charset")) {
     const std::string name = Lower(*charset);
     if (name == "marc8" || name == "marc-8") {
@@ -68,7 +68,7 @@ int ReadMarcOptions(const Args& args, const Streams& io, MarcOptions& o) {
   if (args.operands.empty()) return UsageError(io, command, "expected one or more MARC files ('-' for standard input)");
   o.files = args.operands;
   // LC call numbers live in 090, Dewey ones in 092.
-  o.field = args.Value("field").value_or(o.scheme == Scheme::kLc ? "090" : "092");
+  o.field = args.Value("field").value_or(o.scheme == CutterTable::kLc ? "090" : "092");
   if (o.field.size() != 3 || o.field.find_first_not_of("0123456789") != std::string::npos ||
       o.field.compare(0, 2, "00") == 0) {
     return UsageError(io, command, "--field needs the tag of a data field, such as 092");
@@ -79,7 +79,7 @@ int ReadMarcOptions(const Args& args, const Streams& io, MarcOptions& o) {
   }
   o.replace = args.Has("replace");
   o.workMark = args.Has("work-mark");
-  if (o.workMark && o.scheme == Scheme::kLc) {
+  if (o.workMark && o.scheme == CutterTable::kLc) {
     return UsageError(io, command, "--work-mark goes with the four-figure tables; an LC call number has none");
   }
   o.json = args.Has("json");
@@ -253,7 +253,7 @@ class ShelfFitting {
   // Returns kExitOk, or the status once the failure is printed.
   int Open(const MarcOptions& o, const Streams& io) {
     if (!o.shelfList) return kExitOk;
-    scheme_ = o.scheme == Scheme::kLc ? callnumber::Scheme::kLc : callnumber::Scheme::kDewey;
+    scheme_ = o.scheme == CutterTable::kLc ? callnumber::Classification::kLc : callnumber::Classification::kDewey;
     shelfkey::Status opened;
     if (o.updateShelfList) {
       opened = shelflist::Store::Open(*o.shelfList, shelflist::Store::Mode::kWrite, store_);
@@ -333,7 +333,7 @@ class ShelfFitting {
   }
 
  private:
-  callnumber::Scheme scheme_ = callnumber::Scheme::kLc;
+  callnumber::Classification scheme_ = callnumber::Classification::kLc;
   std::unique_ptr<shelflist::Store> store_;
   std::unique_ptr<shelflist::ShelfList> source_;
   std::unique_ptr<shelflist::ShelfList> cached_;  // the library's classes as read, for a batch

@@ -126,8 +126,9 @@ int List(const Args& args, const Streams& io) {
   if (args.operands.size() != 1) return UsageError(io, "shelf", "list needs one store");
   std::optional<shelflist::KeyRange> range;
   if (auto cls = args.Value("class")) {
-    const callnumber::Scheme scheme = options.scheme ? *options.scheme
-                                                     : callnumber::DetectScheme(*cls).value_or(callnumber::Scheme::kLc);
+    const callnumber::Classification scheme =
+        options.scheme ? *options.scheme
+                       : callnumber::DetectClassification(*cls).value_or(callnumber::Classification::kLc);
     std::string classPart;
     if (shelfkey::Status read = shelflist::ClassRange(*cls, scheme, range.emplace(), classPart); !read.ok()) {
       return UsageError(io, "shelf", "'" + *cls + "' is no class: " + read.message());

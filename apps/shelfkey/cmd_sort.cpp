@@ -43,7 +43,7 @@ std::uint64_t Head(std::string_view key) {
 
 int RunSort(const Args& args, const Streams& io) {
   const char* command = "sort";
-  std::optional<callnumber::Scheme> scheme;
+  std::optional<callnumber::Classification> scheme;
   if (int status = ReadSchemeOption(args, io, command, scheme); status != kExitOk) return status;
   if (!args.operands.empty()) return UsageError(io, command, "give the files with --file");
   std::vector<std::string> files = args.lists.count("file") ? args.lists.at("file") : std::vector<std::string>{};

@@ -22,12 +22,12 @@ int ReadFieldOption(const Args& args, const Streams& io, const char* command, sh
 }
 
 int ReadSchemeOption(const Args& args, const Streams& io, const char* command,
-                     std::optional<callnumber::Scheme>& scheme) {
+                     std::optional<callnumber::Classification>& scheme) {
   const std::string name = Lower(args.Value("scheme").value_or("auto"));
   if (name == "lc") {
-    scheme = callnumber::Scheme::kLc;
+    scheme = callnumber::Classification::kLc;
   } else if (name == "dewey") {
-    scheme = callnumber::Scheme::kDewey;
+    scheme = callnumber::Classification::kDewey;
   } else if (name != "auto") {
     return UsageError(io, command, "unknown scheme '" + name + "'; use lc, dewey or auto");
   }

@@ -14,7 +14,7 @@ namespace shelfkey::cli {
 
 // --scheme lc, dewey or auto (none: each call number's own).
 int ReadSchemeOption(const Args& args, const Streams& io, const char* command,
-                     std::optional<callnumber::Scheme>& scheme);
+                     std::optional<callnumber::Classification>& scheme);
 
 // --field: the MARC field that call numbers are read from (852, 952, 090,
 // 092, 050 or 082).

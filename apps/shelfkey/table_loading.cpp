@@ -10,26 +10,26 @@
 
 namespace shelfkey::cli {
 
-int ReadScheme(const Args& args, const Streams& io, const char* command, Scheme& scheme,
+int ReadCutterTable(const Args& args, const Streams& io, const char* command, CutterTable& scheme,
                std::optional<std::string>& index) {
   const std::string name = Lower(args.Value("table").value_or("cutter"));
   if (name == "cutter") {
-    scheme = Scheme::kCutter;
+    scheme = CutterTable::kCutter;
   } else if (name == "sanborn") {
-    scheme = Scheme::kSanborn;
+    scheme = CutterTable::kSanborn;
   } else if (name == "lc") {
-    scheme = Scheme::kLc;
+    scheme = CutterTable::kLc;
   } else {
     return UsageError(io, command, "unknown table '" + name + "'; use 'cutter', 'sanborn' or 'lc'");
   }
   index = args.Value("index");
-  if (index && scheme == Scheme::kLc) {
+  if (index && scheme == CutterTable::kLc) {
     return UsageError(io, command, "the LC table is built in: it needs no --index");
   }
   return kExitOk;
 }
 
-int LoadTable(const std::optional<std::string>& indexPath, Scheme scheme, const Streams& io, const char* command,
+int LoadTable(const std::optional<std::string>& indexPath, CutterTable scheme, const Streams& io, const char* command,
               std::optional<DecodedTable>& out) {
   const std::optional<Table> fourFigure = catalog::FourFigureTable(scheme);
   if (!fourFigure) return kExitOk;

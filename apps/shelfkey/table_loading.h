@@ -17,7 +17,7 @@
 
 namespace shelfkey::cli {
 
-using catalog::Scheme;
+using catalog::CutterTable;
 
 // A table's text or index file is read whole; the largest tables are a few
 // megabytes, so a longer input (/dev/zero, a wrong file) is none.
@@ -26,13 +26,13 @@ constexpr std::size_t kMaxTableBytes = std::size_t{64} << 20;
 // The scheme and index file of --table and --index. Returns kExitOk, or the
 // usage error's status once it is printed (an unknown table; an index file
 // with the LC table, which has none).
-int ReadScheme(const Args& args, const Streams& io, const char* command, Scheme& scheme,
+int ReadCutterTable(const Args& args, const Streams& io, const char* command, CutterTable& scheme,
                std::optional<std::string>& index);
 
 // For a four-figure scheme: kExitOk with the table in out, or prints why not
 // and returns kExitNoInput, kExitIoError or kExitDataError. For LC: kExitOk,
 // out empty.
-int LoadTable(const std::optional<std::string>& indexPath, Scheme scheme, const Streams& io, const char* command,
+int LoadTable(const std::optional<std::string>& indexPath, CutterTable scheme, const Streams& io, const char* command,
               std::optional<DecodedTable>& out);
 
 // Reads a table index file and checks it. Returns kExitOk, or prints why not

@@ -12,7 +12,7 @@
 namespace shelfkey::callnumber {
 namespace {
 
-std::string Key(const std::string& text, Scheme scheme) {
+std::string Key(const std::string& text, Classification scheme) {
   CallNumber number;
   const shelfkey::Status read = Parse(text, scheme, number);
   EXPECT_TRUE(read.ok()) << text << ": " << read.message();
@@ -25,7 +25,7 @@ struct Pair {
   const char* rule;
 };
 
-void ExpectOrdered(const std::vector<Pair>& pairs, Scheme scheme) {
+void ExpectOrdered(const std::vector<Pair>& pairs, Classification scheme) {
   for (const Pair& p : pairs) {
     const std::string a = Key(p.before, scheme), b = Key(p.after, scheme);
     EXPECT_LT(a, b) << p.before << " before " << p.after << " (" << p.rule << "): keys '" << a << "', '" << b << "'";
@@ -92,7 +92,7 @@ TEST(LcShelfOrder, EveryRule) {
           {"QA76 .S5 1989", "QA76 .S5 199-", "a decade as its first year"},
           {"QA76 .S5 199-", "QA76 .S5 1991", "a decade before its later years"},
       },
-      Scheme::kLc);
+      Classification::kLc);
 }
 
 TEST(DeweyShelfOrder, EveryRule) {
@@ -118,23 +118,23 @@ TEST(DeweyShelfOrder, EveryRule) {
           {"813.54 S355b 1990", "813.54 S355b 1990a", "a date before the same with a letter"},
           {"813.54 S355b 1990 v.2", "813.54 S355b 1990 v.10", "volumes by value"},
       },
-      Scheme::kDewey);
+      Classification::kDewey);
 }
 
 TEST(ShelfOrder, SpacingCaseAndFullStopsDoNotMatter) {
   const struct {
     const char* a;
     const char* b;
-    Scheme scheme;
+    Classification scheme;
   } same[] = {
-      {"QA76.73.J38 S55 2010", "qa 76.73 .j38 s55 2010", Scheme::kLc},
-      {"QA76.73.J38 S55 2010", "QA76.73 .J38 .S55  2010", Scheme::kLc},
-      {"PR4034 .P7 1993b", "PR 4034.P7 1993B", Scheme::kLc},
-      {"QA76.50", "QA76.5", Scheme::kLc},
-      {"QA076", "QA76", Scheme::kLc},
-      {"813/.54 S355b", "813.54 S355b", Scheme::kDewey},
-      {"005.13/3", "005.133", Scheme::kDewey},
-      {"823/.7", "823.7", Scheme::kDewey},
+      {"QA76.73.J38 S55 2010", "qa 76.73 .j38 s55 2010", Classification::kLc},
+      {"QA76.73.J38 S55 2010", "QA76.73 .J38 .S55  2010", Classification::kLc},
+      {"PR4034 .P7 1993b", "PR 4034.P7 1993B", Classification::kLc},
+      {"QA76.50", "QA76.5", Classification::kLc},
+      {"QA076", "QA76", Classification::kLc},
+      {"813/.54 S355b", "813.54 S355b", Classification::kDewey},
+      {"005.13/3", "005.133", Classification::kDewey},
+      {"823/.7", "823.7", Classification::kDewey},
   };
   for (const auto& s : same) EXPECT_EQ(Key(s.a, s.scheme), Key(s.b, s.scheme)) << s.a << " | " << s.b;
 }
@@ -144,45 +144,45 @@ TEST(ShelfOrder, KeysArePrintableAndSortTheWayCompareDoes) {
                                     "QA76.73.J38 S55", "QA76.73.J38 S55 2010", "QA76.73.J4", "QA77 v.2"};
   std::vector<std::string> keys;
   for (const std::string& s : shelf) {
-    keys.push_back(Key(s, Scheme::kLc));
+    keys.push_back(Key(s, Classification::kLc));
     for (char c : keys.back()) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << s;
     // The key straight from the text is the key of the elements read.
     std::string direct = "kept";
-    ASSERT_TRUE(AppendSortKey(s, Scheme::kLc, direct).ok()) << s;
+    ASSERT_TRUE(AppendSortKey(s, Classification::kLc, direct).ok()) << s;
     EXPECT_EQ(direct, "kept" + keys.back());
   }
   std::string untouched = "kept";
-  EXPECT_FALSE(AppendSortKey("QA76 (1999)", Scheme::kLc, untouched).ok());
+  EXPECT_FALSE(AppendSortKey("QA76 (1999)", Classification::kLc, untouched).ok());
   EXPECT_EQ(untouched, "kept");
   EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
   CallNumber a, b;
-  ASSERT_TRUE(Parse("QA76.73.J38", Scheme::kLc, a).ok());
-  ASSERT_TRUE(Parse("QA76.73.J4", Scheme::kLc, b).ok());
+  ASSERT_TRUE(Parse("QA76.73.J38", Classification::kLc, a).ok());
+  ASSERT_TRUE(Parse("QA76.73.J4", Classification::kLc, b).ok());
   EXPECT_LT(Compare(a, b), 0);
   EXPECT_GT(Compare(b, a), 0);
   EXPECT_EQ(Compare(a, a), 0);
   // Dewey keys begin with a digit, LC keys with a letter: a mixed list
   // groups them, Dewey first.
-  EXPECT_LT(Key("999", Scheme::kDewey), Key("A1", Scheme::kLc));
+  EXPECT_LT(Key("999", Classification::kDewey), Key("A1", Classification::kLc));
 }
 
 TEST(CallNumberParse, ElementsAndTheirUsualForm) {
   const struct {
     const char* text;
-    Scheme scheme;
+    Classification scheme;
     const char* formatted;
   } cases[] = {
-      {"qa76.73.j38 s55 2010 v. 2", Scheme::kLc, "QA76.73.J38 S55 2010 v. 2"},
-      {"PS3545.I345 Z5 1990", Scheme::kLc, "PS3545.I345 Z5 1990"},
-      {"PR 4034 P72 1980", Scheme::kLc, "PR4034.P72 1980"},
-      {"N6493 1920 .H5", Scheme::kLc, "N6493 1920 .H5"},
-      {"KF4558 15th .A2", Scheme::kLc, "KF4558 15th .A2"},
-      {"PZ3.A93 Nm 1980", Scheme::kLc, "PZ3.A93 Nm 1980"},
-      {"FC19 C36 no.9-90164-9-90165", Scheme::kLc, "FC19.C36 no.9-90164-9-90165"},
-      {"PR4030 A 972", Scheme::kLc, "PR4030.A 972"},
-      {"813/.54 S355b 1990", Scheme::kDewey, "813.54 S355b 1990"},
-      {"823 Au7p3", Scheme::kDewey, "823 Au7p3"},
-      {"914", Scheme::kDewey, "914"},
+      {"qa76.73.j38 s55 2010 v. 2", Classification::kLc, "QA76.73.J38 S55 2010 v. 2"},
+      {"PS3545.I345 Z5 1990", Classification::kLc, "PS3545.I345 Z5 1990"},
+      {"PR 4034 P72 1980", Classification::kLc, "PR4034.P72 1980"},
+      {"N6493 1920 .H5", Classification::kLc, "N6493 1920 .H5"},
+      {"KF4558 15th .A2", Classification::kLc, "KF4558 15th .A2"},
+      {"PZ3.A93 Nm 1980", Classification::kLc, "PZ3.A93 Nm 1980"},
+      {"FC19 C36 no.9-90164-9-90165", Classification::kLc, "FC19.C36 no.9-90164-9-90165"},
+      {"PR4030 A 972", Classification::kLc, "PR4030.A 972"},
+      {"813/.54 S355b 1990", Classification::kDewey, "813.54 S355b 1990"},
+      {"823 Au7p3", Classification::kDewey, "823 Au7p3"},
+      {"914", Classification::kDewey, "914"},
   };
   for (const auto& c : cases) {
     CallNumber n;
@@ -191,7 +191,7 @@ TEST(CallNumberParse, ElementsAndTheirUsualForm) {
     EXPECT_EQ(Format(n), c.formatted) << c.text;
   }
   CallNumber n;
-  ASSERT_TRUE(Parse("QA76.73.J38 S55 1993b v.2", Scheme::kLc, n).ok());
+  ASSERT_TRUE(Parse("QA76.73.J38 S55 1993b v.2", Classification::kLc, n).ok());
   EXPECT_EQ(n.classLetters, "QA");
   EXPECT_EQ(n.classNumber, "76.73");
   ASSERT_EQ(n.elements.size(), 4u);
@@ -203,7 +203,7 @@ TEST(CallNumberParse, ElementsAndTheirUsualForm) {
   EXPECT_EQ(n.elements[3].kind, Element::Kind::kDesignation);
   EXPECT_EQ(n.elements[3].label, "v");
   EXPECT_EQ(n.FirstCutter(), 0u);
-  ASSERT_TRUE(Parse("813.54 Sco355b", Scheme::kDewey, n).ok());
+  ASSERT_TRUE(Parse("813.54 Sco355b", Classification::kDewey, n).ok());
   EXPECT_EQ(n.elements[0].letters, "SCO");
   EXPECT_EQ(n.elements[0].digits, "355");
   EXPECT_EQ(n.elements[0].suffix, "b");
@@ -224,7 +224,7 @@ TEST(CallNumberParse, WhatCataloguesWriteBesides) {
   };
   for (const auto& c : cases) {
     CallNumber n;
-    const shelfkey::Status read = Parse(c.text, Scheme::kLc, n);
+    const shelfkey::Status read = Parse(c.text, Classification::kLc, n);
     ASSERT_TRUE(read.ok()) << c.text << ": " << read.message();
     EXPECT_EQ(Format(n), c.usual) << c.text;
   }
@@ -233,24 +233,24 @@ TEST(CallNumberParse, WhatCataloguesWriteBesides) {
 TEST(CallNumberParse, WhatIsNoCallNumberIsReportedNotGuessed) {
   const struct {
     const char* text;
-    Scheme scheme;
+    Classification scheme;
     const char* message;
   } cases[] = {
-      {"", Scheme::kLc, "begins with one to three class letters"},
-      {"76.73", Scheme::kLc, "begins with one to three class letters"},
-      {"ABCD12", Scheme::kLc, "more than three class letters"},
-      {"QA", Scheme::kLc, "no class number after 'QA'"},
-      {"FIC Austen", Scheme::kLc, "no class number after 'FIC'"},
-      {"PR4034.S/", Scheme::kLc, "cannot read '.S/'"},
-      {"PN1995.9.W3 C45 2003 viedo/d", Scheme::kLc, "cannot read 'viedo/d'"},
-      {"QA76 (1999)", Scheme::kLc, "cannot read '(1999)'"},
-      {"QA76.73.", Scheme::kLc, "cannot read '.'"},
-      {"QA76 1999ab", Scheme::kLc, "cannot read '1999ab'"},
-      {"QA76 12345678901234567890", Scheme::kLc, "is too long"},
-      {"82", Scheme::kDewey, "begins with a class of three digits"},
-      {"100049861", Scheme::kDewey, "more than three digits before the decimal point"},
-      {"123-xyz", Scheme::kDewey, "cannot read '-xyz'"},
-      {"FIC Austen", Scheme::kDewey, "begins with a class of three digits"},
+      {"", Classification::kLc, "begins with one to three class letters"},
+      {"76.73", Classification::kLc, "begins with one to three class letters"},
+      {"ABCD12", Classification::kLc, "more than three class letters"},
+      {"QA", Classification::kLc, "no class number after 'QA'"},
+      {"FIC Austen", Classification::kLc, "no class number after 'FIC'"},
+      {"PR4034.S/", Classification::kLc, "cannot read '.S/'"},
+      {"PN1995.9.W3 C45 2003 viedo/d", Classification::kLc, "cannot read 'viedo/d'"},
+      {"QA76 (1999)", Classification::kLc, "cannot read '(1999)'"},
+      {"QA76.73.", Classification::kLc, "cannot read '.'"},
+      {"QA76 1999ab", Classification::kLc, "cannot read '1999ab'"},
+      {"QA76 12345678901234567890", Classification::kLc, "is too long"},
+      {"82", Classification::kDewey, "begins with a class of three digits"},
+      {"100049861", Classification::kDewey, "more than three digits before the decimal point"},
+      {"123-xyz", Classification::kDewey, "cannot read '-xyz'"},
+      {"FIC Austen", Classification::kDewey, "begins with a class of three digits"},
   };
   for (const auto& c : cases) {
     CallNumber n;
@@ -258,10 +258,10 @@ TEST(CallNumberParse, WhatIsNoCallNumberIsReportedNotGuessed) {
     EXPECT_EQ(read.code(), shelfkey::Status::Code::kInvalidArgument) << c.text;
     EXPECT_NE(read.message().find(c.message), std::string::npos) << c.text << ": " << read.message();
   }
-  EXPECT_EQ(DetectScheme("  QA76"), Scheme::kLc);
-  EXPECT_EQ(DetectScheme("813.54"), Scheme::kDewey);
-  EXPECT_EQ(DetectScheme("(REF) QA76"), std::nullopt);
-  EXPECT_EQ(DetectScheme(""), std::nullopt);
+  EXPECT_EQ(DetectClassification("  QA76"), Classification::kLc);
+  EXPECT_EQ(DetectClassification("813.54"), Classification::kDewey);
+  EXPECT_EQ(DetectClassification("(REF) QA76"), std::nullopt);
+  EXPECT_EQ(DetectClassification(""), std::nullopt);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 namespace shelfkey::callnumber {
 namespace {
 
-CallNumber Read(const char* text, Scheme scheme = Scheme::kLc) {
+CallNumber Read(const char* text, Classification scheme = Classification::kLc) {
   CallNumber number;
   EXPECT_TRUE(Parse(text, scheme, number).ok()) << text;
   return number;
@@ -19,21 +19,21 @@ CallNumber Read(const char* text, Scheme scheme = Scheme::kLc) {
 TEST(ParseClass, TakesClassesAndSaysWhatIsWrongWithTheRest) {
   const struct {
     const char* text;
-    Scheme scheme;
+    Classification scheme;
     const char* problem;  // "" when the class is taken
   } cases[] = {
-      {"QA76.73", Scheme::kLc, ""},
-      {"QA76.73.J38", Scheme::kLc, ""},  // a topical Cutter
-      {"PS3537.T3234", Scheme::kLc, ""},  // an author's number
-      {"WB100", Scheme::kLc, ""},        // NLM's W
-      {"823.7", Scheme::kDewey, ""},
-      {"QA0", Scheme::kLc, "an LC class number is 1 or more"},
-      {"X1", Scheme::kLc, "no LC class begins with X"},
-      {"IZ1", Scheme::kLc, "no LC class begins with I"},
-      {"QA76 1990", Scheme::kLc, "'1990' is no part of a class"},
-      {"QA76.73 v.2", Scheme::kLc, "'v.2' is no part of a class"},
-      {"813.54 S355", Scheme::kDewey, "'S355' follows the class"},
-      {"XX", Scheme::kLc, "no class number after 'XX'"},
+      {"QA76.73", Classification::kLc, ""},
+      {"QA76.73.J38", Classification::kLc, ""},  // a topical Cutter
+      {"PS3537.T3234", Classification::kLc, ""},  // an author's number
+      {"WB100", Classification::kLc, ""},        // NLM's W
+      {"823.7", Classification::kDewey, ""},
+      {"QA0", Classification::kLc, "an LC class number is 1 or more"},
+      {"X1", Classification::kLc, "no LC class begins with X"},
+      {"IZ1", Classification::kLc, "no LC class begins with I"},
+      {"QA76 1990", Classification::kLc, "'1990' is no part of a class"},
+      {"QA76.73 v.2", Classification::kLc, "'v.2' is no part of a class"},
+      {"813.54 S355", Classification::kDewey, "'S355' follows the class"},
+      {"XX", Classification::kLc, "no class number after 'XX'"},
   };
   for (const auto& c : cases) {
     CallNumber cls;
@@ -66,15 +66,15 @@ TEST(CutterAfterClass, IsReadRelativeToTheClassAsked) {
     const auto at = CutterAfterClass(number, cls);
     EXPECT_EQ(at ? number.elements[*at].text : std::string(), c.cutter) << c.number << " in " << c.cls;
   }
-  const CallNumber dewey = Read("813.54 S355b 1990", Scheme::kDewey);
-  EXPECT_EQ(SplitMark(dewey.elements[*CutterAfterClass(dewey, Read("813.54", Scheme::kDewey))].text).Bare(), "S355");
+  const CallNumber dewey = Read("813.54 S355b 1990", Classification::kDewey);
+  EXPECT_EQ(SplitMark(dewey.elements[*CutterAfterClass(dewey, Read("813.54", Classification::kDewey))].text).Bare(), "S355");
 }
 
 TEST(CutterAfter, TakesAFullStopAfterAClassWithoutACutter) {
   EXPECT_EQ(CutterAfter(Read("PR4034"), ".A97"), ".A97");
   EXPECT_EQ(CutterAfter(Read("PR4034"), "A97"), ".A97");
   EXPECT_EQ(CutterAfter(Read("QA76.73.J38"), ".S23"), "S23");
-  EXPECT_EQ(CutterAfter(Read("823.7", Scheme::kDewey), "Au7p"), "Au7p");
+  EXPECT_EQ(CutterAfter(Read("823.7", Classification::kDewey), "Au7p"), "Au7p");
 }
 
 TEST(LiteratureLetters, TheRangesOfOneInitialLetterANumber) {

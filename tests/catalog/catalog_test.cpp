@@ -74,8 +74,8 @@ TEST(RecordCataloguer, EachRecordGetsItsNumberOrTheReasonWhyNot) {
   };
   CataloguingOptions withWorkMark;
   withWorkMark.workMark = true;
-  RecordCataloguer cataloguer(&table, Scheme::kCutter, withWorkMark);
-  RecordCataloguer plain(&table, Scheme::kCutter, CataloguingOptions());
+  RecordCataloguer cataloguer(&table, CutterTable::kCutter, withWorkMark);
+  RecordCataloguer plain(&table, CutterTable::kCutter, CataloguingOptions());
   for (const Case& c : cases) {
     marc::Record record;
     ASSERT_TRUE(marc::ParseRecord(c.record, record).ok());
@@ -105,26 +105,26 @@ TEST(CallNumberComposer, TheClassComesFromTheRecord) {
   marc::TextDecoder decoder;
   const struct {
     std::string record;
-    callnumber::Scheme scheme;
+    callnumber::Classification scheme;
     shelfkey::Status::Code code;
     const char* classPart;  // or what the message says
   } cases[] = {
-      {testing::MakeRecord({{"050", "00$aQA76.73.J38$b.S55 2010"}}, 'a'), callnumber::Scheme::kLc,
+      {testing::MakeRecord({{"050", "00$aQA76.73.J38$b.S55 2010"}}, 'a'), callnumber::Classification::kLc,
        shelfkey::Status::Code::kOk, "QA76.73.J38"},
-      {testing::MakeRecord({{"050", "00$aPR 4034"}, {"090", "  $aPR9999"}}, 'a'), callnumber::Scheme::kLc,
+      {testing::MakeRecord({{"050", "00$aPR 4034"}, {"090", "  $aPR9999"}}, 'a'), callnumber::Classification::kLc,
        shelfkey::Status::Code::kOk, "PR4034"},
-      {testing::MakeRecord({{"090", "  $aPR4034.P7"}}, 'a'), callnumber::Scheme::kLc, shelfkey::Status::Code::kOk,
+      {testing::MakeRecord({{"090", "  $aPR4034.P7"}}, 'a'), callnumber::Classification::kLc, shelfkey::Status::Code::kOk,
        "PR4034.P7"},
-      {testing::MakeRecord({{"050", "  $a100049861"}}, 'a'), callnumber::Scheme::kLc,
+      {testing::MakeRecord({{"050", "  $a100049861"}}, 'a'), callnumber::Classification::kLc,
        shelfkey::Status::Code::kInvalidArgument, "050 $a '100049861' is no LC class number"},
-      {testing::MakeRecord({{"245", "10$aTitle"}}, 'a'), callnumber::Scheme::kLc, shelfkey::Status::Code::kNotFound,
+      {testing::MakeRecord({{"245", "10$aTitle"}}, 'a'), callnumber::Classification::kLc, shelfkey::Status::Code::kNotFound,
        "no 050 or 090 $a"},
       // Dewey: 082 without its segmentation marks, else 092.
-      {testing::MakeRecord({{"082", "00$a823/.7$221"}}, 'a'), callnumber::Scheme::kDewey, shelfkey::Status::Code::kOk,
+      {testing::MakeRecord({{"082", "00$a823/.7$221"}}, 'a'), callnumber::Classification::kDewey, shelfkey::Status::Code::kOk,
        "823.7"},
-      {testing::MakeRecord({{"092", "  $a005.133$bS355"}}, 'a'), callnumber::Scheme::kDewey,
+      {testing::MakeRecord({{"092", "  $a005.133$bS355"}}, 'a'), callnumber::Classification::kDewey,
        shelfkey::Status::Code::kOk, "005.133"},
-      {testing::MakeRecord({{"082", "  $aFIC"}}, 'a'), callnumber::Scheme::kDewey,
+      {testing::MakeRecord({{"082", "  $aFIC"}}, 'a'), callnumber::Classification::kDewey,
        shelfkey::Status::Code::kInvalidArgument, "082 $a 'FIC' is no Dewey class number"},
   };
   for (const auto& c : cases) {
@@ -172,15 +172,15 @@ TEST(CallNumberComposer, WorkMarksGrowForAnotherTitleOfTheSameAuthorInTheSameCla
 
 TEST(CallNumberComposer, TheWholeCallNumber) {
   const struct {
-    callnumber::Scheme scheme;
+    callnumber::Classification scheme;
     const char *classPart, *cutter, *workMark, *date;
     const char *itemPart, *whole;
   } cases[] = {
-      {callnumber::Scheme::kLc, "PR4034", ".A97", "", "1993", ".A97 1993", "PR4034.A97 1993"},
+      {callnumber::Classification::kLc, "PR4034", ".A97", "", "1993", ".A97 1993", "PR4034.A97 1993"},
       // A class with a topical Cutter: the author's is the second, without its full stop.
-      {callnumber::Scheme::kLc, "QA76.73.J38", ".S23", "", "", "S23", "QA76.73.J38 S23"},
-      {callnumber::Scheme::kDewey, "823.7", "Au9916", "p", "1980", "Au9916p 1980", "823.7 Au9916p 1980"},
-      {callnumber::Scheme::kDewey, "005.133", "S355", "", "", "S355", "005.133 S355"},
+      {callnumber::Classification::kLc, "QA76.73.J38", ".S23", "", "", "S23", "QA76.73.J38 S23"},
+      {callnumber::Classification::kDewey, "823.7", "Au9916", "p", "1980", "Au9916p 1980", "823.7 Au9916p 1980"},
+      {callnumber::Classification::kDewey, "005.133", "S355", "", "", "S355", "005.133 S355"},
   };
   for (const auto& c : cases) {
     const ComposedCallNumber n = Compose(c.scheme, c.classPart, c.cutter, c.workMark, c.date);

@@ -74,7 +74,7 @@ TEST(LabelLines, WhatIsNoCallNumberIsSaid) {
     EXPECT_FALSE(s.message().empty()) << text;
   }
   // A scheme asked for is kept to.
-  EXPECT_FALSE(LabelLines("QA76.73", callnumber::Scheme::kDewey, {}, {}, lines).ok());
+  EXPECT_FALSE(LabelLines("QA76.73", callnumber::Classification::kDewey, {}, {}, lines).ok());
 }
 
 // A measure whose characters are all half the font size wide.

@@ -40,7 +40,7 @@ std::vector<Book> ReadBooks(const fs::path& root) {
   std::vector<Book> books;
   marc::TextDecoder decoder;
   SourceOptions options;
-  options.scheme = callnumber::Scheme::kLc;
+  options.scheme = callnumber::Classification::kLc;
   for (const char* name : {"zephir_short.json.gz", "zephir_upd_20220301.json.gz"}) {
     const std::string command = "gzip -dc '" + (root / name).string() + "'";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
@@ -110,7 +110,7 @@ TEST(RealShelf, TheRulesOnRealCallNumbers) {
     }
     ASSERT_NE(book, nullptr) << c.real << " is not among the real records";
     FitRequest request;
-    request.scheme = callnumber::Scheme::kLc;
+    request.scheme = callnumber::Classification::kLc;
     request.classText = book->classText;
     request.heading = book->heading;
     request.title = book->title;

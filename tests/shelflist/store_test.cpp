@@ -20,11 +20,11 @@
 namespace shelfkey::shelflist {
 namespace {
 
-using callnumber::Scheme;
+using callnumber::Classification;
 
 ShelfEntry E(const char* callNumber, const char* heading, const char* title = "") {
   ShelfEntry e;
-  EXPECT_TRUE(MakeEntry(callNumber, *callnumber::DetectScheme(callNumber), heading, title, e).ok()) << callNumber;
+  EXPECT_TRUE(MakeEntry(callNumber, *callnumber::DetectClassification(callNumber), heading, title, e).ok()) << callNumber;
   return e;
 }
 
@@ -58,7 +58,7 @@ TEST(Store, MadeWrittenAndReadInShelfOrder) {
                                                       "QA76.73.J38 S55 2010|Smith, Al"}));
   KeyRange qa;
   std::string classPart;
-  ASSERT_TRUE(ClassRange("QA76.73", Scheme::kLc, qa, classPart).ok());
+  ASSERT_TRUE(ClassRange("QA76.73", Classification::kLc, qa, classPart).ok());
   EXPECT_EQ(Listed(*store, qa), std::vector<std::string>{"QA76.73.J38 S55 2010|Smith, Al"});
   std::optional<ShelfEntry> e;
   KeyRange all{"", "~", ""};
@@ -220,7 +220,7 @@ TEST(SortedEntries, BatchesSetAsideAreMergedInShelfOrder) {
     std::vector<ShelfEntry> expected;
     for (const auto& [callNumber, heading] : added) {
       ShelfEntry e = E(callNumber, heading, "A title \xC3\xA9");
-      e.scheme = heading[0] == 'Z' ? Scheme::kDewey : Scheme::kLc;  // kept as given
+      e.scheme = heading[0] == 'Z' ? Classification::kDewey : Classification::kLc;  // kept as given
       expected.push_back(e);
       ASSERT_TRUE(sorted.Add(e).ok());
     }

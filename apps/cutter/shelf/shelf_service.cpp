@@ -78,7 +78,7 @@ std::string ShelfAnswerer::Open(const std::string& source) {
   }
   Forget();
   sl::SourceOptions options;
-  options.scheme = lc_ ? cn::Scheme::kLc : cn::Scheme::kDewey;
+  options.scheme = lc_ ? cn::Classification::kLc : cn::Classification::kDewey;
   sl::CatalogueOptions catalogueOptions;
   catalogueOptions.timeoutSeconds = options_.timeoutSeconds;
   std::unique_ptr<sl::ShelfList> opened;
@@ -95,7 +95,7 @@ std::string ShelfAnswerer::Open(const std::string& source) {
 ShelfAnswer ShelfAnswerer::Answer(const ShelfQuery& query) {
   ShelfAnswer answer;
   answer.serial = query.serial;
-  const cn::Scheme scheme = query.lc ? cn::Scheme::kLc : cn::Scheme::kDewey;
+  const cn::Classification scheme = query.lc ? cn::Classification::kLc : cn::Classification::kDewey;
   {
     sl::KeyRange range;
     std::string classPart;

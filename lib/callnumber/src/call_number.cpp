@@ -353,10 +353,10 @@ constexpr char kSuffix = '!';  // before a suffix: after the end, before digits
 // buffer of its own (a sort writes a million keys).
 class KeyWriter {
  public:
-  KeyWriter(Scheme scheme, std::string& out) : scheme_(scheme), out_(out) {}
+  KeyWriter(Classification scheme, std::string& out) : scheme_(scheme), out_(out) {}
 
   void Class(const ClassView& c) {
-    if (scheme_ == Scheme::kLc) {
+    if (scheme_ == Classification::kLc) {
       for (char l : c.letters) Put(Upper(l));
       Put(kEnd);
       std::uint64_t value = 0;
@@ -432,7 +432,7 @@ class KeyWriter {
     Put(digits.substr(0, end));
   }
 
-  Scheme scheme_;
+  Classification scheme_;
   std::string& out_;
   char buffer_[256];
   std::size_t n_ = 0;
@@ -482,30 +482,30 @@ std::optional<std::size_t> CallNumber::FirstCutter() const {
   return std::nullopt;
 }
 
-std::optional<Scheme> DetectScheme(std::string_view text) {
+std::optional<Classification> DetectClassification(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size() && IsSpace(text[at])) ++at;
   if (at >= text.size()) return std::nullopt;
-  if (IsLetter(text[at])) return Scheme::kLc;
-  if (IsDigit(text[at])) return Scheme::kDewey;
+  if (IsLetter(text[at])) return Classification::kLc;
+  if (IsDigit(text[at])) return Classification::kDewey;
   return std::nullopt;
 }
 
-shelfkey::Status Parse(std::string_view text, Scheme scheme, CallNumber& out) {
+shelfkey::Status Parse(std::string_view text, Classification scheme, CallNumber& out) {
   out.scheme = scheme;
   out.classLetters.clear();
   out.classNumber.clear();
   out.elements.clear();
   Keeper keeper(out);
   Reader<Keeper> reader(text, keeper);
-  return scheme == Scheme::kLc ? reader.Lc() : reader.Dewey();
+  return scheme == Classification::kLc ? reader.Lc() : reader.Dewey();
 }
 
-shelfkey::Status AppendSortKey(std::string_view text, Scheme scheme, std::string& out) {
+shelfkey::Status AppendSortKey(std::string_view text, Classification scheme, std::string& out) {
   const std::size_t before = out.size();
   KeyWriter writer(scheme, out);
   Reader<KeyWriter> reader(text, writer);
-  shelfkey::Status read = scheme == Scheme::kLc ? reader.Lc() : reader.Dewey();
+  shelfkey::Status read = scheme == Classification::kLc ? reader.Lc() : reader.Dewey();
   if (!read.ok()) {
     out.resize(before);
     return read;
@@ -519,7 +519,7 @@ std::string Format(const CallNumber& number) {
   const std::optional<std::size_t> first = number.FirstCutter();
   for (std::size_t i = 0; i < number.elements.size(); ++i) {
     const Element& e = number.elements[i];
-    if (number.scheme == Scheme::kLc && first == i) {
+    if (number.scheme == Classification::kLc && first == i) {
       // The first Cutter of an LC call number, with its full stop, straight
       // after the class unless a number stands between them.
       out += i == 0 ? "." : " .";

@@ -58,13 +58,13 @@ bool SplitPrefix(std::string_view text, std::span<const std::string> prefixes, s
   return true;
 }
 
-shelfkey::Status AppendShelfKey(std::string_view text, std::optional<Scheme> scheme,
+shelfkey::Status AppendShelfKey(std::string_view text, std::optional<Classification> scheme,
                               std::span<const std::string> prefixes, std::string& out) {
   const std::size_t was = out.size();
   std::string prefix;
   std::string_view rest;
   if (SplitPrefix(text, prefixes, prefix, rest)) {
-    if (const std::optional<Scheme> restScheme = scheme ? scheme : DetectScheme(rest)) {
+    if (const std::optional<Classification> restScheme = scheme ? scheme : DetectClassification(rest)) {
       out += kPrefixedKey;
       out += prefix;
       out += ' ';
@@ -72,7 +72,7 @@ shelfkey::Status AppendShelfKey(std::string_view text, std::optional<Scheme> sch
       out.resize(was);
     }
   }
-  const std::optional<Scheme> textScheme = scheme ? scheme : DetectScheme(text);
+  const std::optional<Classification> textScheme = scheme ? scheme : DetectClassification(text);
   if (!textScheme) {
     return shelfkey::Status::InvalidArgument("no call number: it begins with neither a letter nor a digit");
   }

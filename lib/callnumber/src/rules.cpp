@@ -60,11 +60,11 @@ Mark SplitMark(std::string_view text) {
   return m;
 }
 
-shelfkey::Status ParseClass(std::string_view text, Scheme scheme, CallNumber& out) {
+shelfkey::Status ParseClass(std::string_view text, Classification scheme, CallNumber& out) {
   if (shelfkey::Status read = Parse(text, scheme, out); !read.ok()) return read;
   bool zero = true;
   for (char c : out.classNumber) zero = zero && (c == '0' || c == '.');
-  if (scheme == Scheme::kDewey) {
+  if (scheme == Classification::kDewey) {
     if (!out.elements.empty()) {
       return shelfkey::Status::InvalidArgument("'" + out.elements.front().text +
                                              "' follows the class: give the Dewey class alone (the author mark and "
@@ -88,7 +88,7 @@ shelfkey::Status ParseClass(std::string_view text, Scheme scheme, CallNumber& ou
 
 std::string CutterAfter(const CallNumber& cls, std::string_view mark) {
   if (!mark.empty() && mark[0] == '.') mark.remove_prefix(1);
-  const bool stop = cls.scheme == Scheme::kLc && !mark.empty() &&
+  const bool stop = cls.scheme == Classification::kLc && !mark.empty() &&
                     std::none_of(cls.elements.begin(), cls.elements.end(),
                                  [](const Element& e) { return e.kind == Element::Kind::kCutter; });
   return (stop ? "." : "") + std::string(mark);
@@ -144,13 +144,13 @@ std::optional<std::size_t> CutterAfterClass(const CallNumber& number, const Call
     const Element& e = number.elements[i];
     if (e.kind != Element::Kind::kCutter) continue;
     // A location or suffix of letters alone (ROBA, Juv) places nobody in LC.
-    if (number.scheme == Scheme::kDewey || !e.digits.empty()) return i;
+    if (number.scheme == Classification::kDewey || !e.digits.empty()) return i;
   }
   return std::nullopt;
 }
 
 std::string LiteratureLetters(const CallNumber& cls) {
-  if (cls.scheme != Scheme::kLc || cls.classNumber.empty() || cls.classNumber.size() > 4) return {};
+  if (cls.scheme != Classification::kLc || cls.classNumber.empty() || cls.classNumber.size() > 4) return {};
   for (char c : cls.classNumber) {
     if (!IsDigit(c)) return {};  // a decimal class number is no author range
   }
@@ -179,7 +179,7 @@ std::string LiteratureLetters(const CallNumber& cls) {
 }
 
 bool AuthorsClass(const CallNumber& cls) {
-  if (cls.scheme != Scheme::kLc) return false;
+  if (cls.scheme != Classification::kLc) return false;
   const std::string& l = cls.classLetters;
   if (l == "PQ" || l == "PT" || l == "PZ") return true;
   if (l != "PR" && l != "PS") return false;

@@ -25,9 +25,9 @@ std::string FilingLetters(const std::string& title) {
 
 }  // namespace
 
-shelfkey::Status RecordClass(const marc::Record& record, callnumber::Scheme scheme, marc::Charset charset,
+shelfkey::Status RecordClass(const marc::Record& record, callnumber::Classification scheme, marc::Charset charset,
                            marc::TextDecoder& decoder, std::string& classPart) {
-  const bool lc = scheme == callnumber::Scheme::kLc;
+  const bool lc = scheme == callnumber::Classification::kLc;
   static constexpr const char* kLcFields[] = {"050", "090"};
   static constexpr const char* kDeweyFields[] = {"082", "092"};
   for (const char* tag : lc ? kLcFields : kDeweyFields) {
@@ -86,7 +86,7 @@ std::string WorkMarks::Assign(const std::string& classPart, const std::string& a
   return mark;
 }
 
-ComposedCallNumber Compose(callnumber::Scheme scheme, const std::string& classPart, const std::string& cutter,
+ComposedCallNumber Compose(callnumber::Classification scheme, const std::string& classPart, const std::string& cutter,
                            const std::string& workMark, const std::string& date) {
   ComposedCallNumber out;
   out.classPart = classPart;

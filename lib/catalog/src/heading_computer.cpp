@@ -11,13 +11,13 @@ bool IsAscii(const char* text, std::size_t n) {
   return any < 0x80;
 }
 
-std::optional<Table> FourFigureTable(Scheme scheme) {
+std::optional<Table> FourFigureTable(CutterTable scheme) {
   switch (scheme) {
-    case Scheme::kCutter:
+    case CutterTable::kCutter:
       return Table::Cut4Fig;
-    case Scheme::kSanborn:
+    case CutterTable::kSanborn:
       return Table::Cs4Fig;
-    case Scheme::kLc:
+    case CutterTable::kLc:
       break;
   }
   return std::nullopt;
@@ -48,7 +48,7 @@ HeadingComputer::Result HeadingComputer::Compute(const char* heading, std::size_
     engine = converted_.bytes.c_str();
   }
   // Computation.
-  if (scheme_ == Scheme::kLc) {
+  if (scheme_ == CutterTable::kLc) {
     lcForm_ = lc::FilingForm(engine);
     lcCutter_ = lc::Cutter(lcForm_);
     return {lcForm_.c_str(), lcForm_.size(), lcCutter_.c_str(), lcCutter_.size(), invalid, !lcForm_.empty()};

@@ -30,7 +30,7 @@ void RecordOutcome::Say(const std::string& more) {
   message += more;
 }
 
-RecordCataloguer::RecordCataloguer(const DecodedTable* table, Scheme scheme, CataloguingOptions options)
+RecordCataloguer::RecordCataloguer(const DecodedTable* table, CutterTable scheme, CataloguingOptions options)
     : computer_(Encoding::kUtf8, table, scheme), scheme_(scheme), options_(std::move(options)) {}
 
 void RecordCataloguer::Catalogue(const marc::Record& record, marc::Charset charset, RecordOutcome& out) {
@@ -83,7 +83,9 @@ void RecordCataloguer::Catalogue(const marc::Record& record, marc::Charset chars
 
 void RecordCataloguer::ComposeCallNumber(const marc::Record& record, marc::Charset charset,
                                          const std::string& title, RecordOutcome& out) {
-  const callnumber::Scheme scheme = scheme_ == Scheme::kLc ? callnumber::Scheme::kLc : callnumber::Scheme::kDewey;
+  const callnumber::Classification scheme = scheme_ == CutterTable::kLc
+      ? callnumber::Classification::kLc
+      : callnumber::Classification::kDewey;
   std::string classPart;
   if (shelfkey::Status found = RecordClass(record, scheme, charset, decoder_, classPart); !found.ok()) {
     out.status = RecordStatus::kNoClass;
@@ -91,7 +93,7 @@ void RecordCataloguer::ComposeCallNumber(const marc::Record& record, marc::Chars
     return;
   }
   std::string workMark;
-  if (scheme == callnumber::Scheme::kDewey) {
+  if (scheme == callnumber::Classification::kDewey) {
     bool taken = false;
     workMark = workMarks_.Assign(classPart, out.cutter, title, taken);
     if (taken) out.Say("every work mark of this title is another title's under " + out.cutter + ": " + workMark);

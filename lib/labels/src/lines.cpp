@@ -37,7 +37,7 @@ void DeweyClass(const std::string& cls, int digits, std::vector<Line>& out) {
 
 }  // namespace
 
-shelfkey::Status LabelLines(std::string_view text, std::optional<callnumber::Scheme> scheme,
+shelfkey::Status LabelLines(std::string_view text, std::optional<callnumber::Classification> scheme,
                           std::span<const std::string> prefixes, const LineOptions& options, std::vector<Line>& out) {
   out.clear();
   text = Trim(text);
@@ -46,13 +46,17 @@ shelfkey::Status LabelLines(std::string_view text, std::optional<callnumber::Sch
   std::string_view written;  // the prefix as the library writes it
   callnumber::CallNumber number;
   if (callnumber::SplitPrefix(text, prefixes, prefix, rest)) {
-    const std::optional<callnumber::Scheme> restScheme = scheme ? scheme : callnumber::DetectScheme(rest);
+    const std::optional<callnumber::Classification> restScheme = scheme
+        ? scheme
+        : callnumber::DetectClassification(rest);
     if (restScheme && callnumber::Parse(rest, *restScheme, number).ok()) {
       written = Trim(text.substr(0, static_cast<std::size_t>(rest.data() - text.data())));
     }
   }
   if (written.empty()) {
-    const std::optional<callnumber::Scheme> textScheme = scheme ? scheme : callnumber::DetectScheme(text);
+    const std::optional<callnumber::Classification> textScheme = scheme
+        ? scheme
+        : callnumber::DetectClassification(text);
     if (!textScheme) {
       return shelfkey::Status::InvalidArgument("no call number: it begins with neither a letter nor a digit");
     }
@@ -62,7 +66,7 @@ shelfkey::Status LabelLines(std::string_view text, std::optional<callnumber::Sch
     out.push_back({std::string(written), {}});
   }
 
-  if (number.scheme == callnumber::Scheme::kLc) {
+  if (number.scheme == callnumber::Classification::kLc) {
     if (options.classOnOneLine) {
       out.push_back({number.classLetters + number.classNumber, {number.classLetters.size()}});
     } else {
@@ -75,7 +79,7 @@ shelfkey::Status LabelLines(std::string_view text, std::optional<callnumber::Sch
   const std::optional<std::size_t> first = number.FirstCutter();
   for (std::size_t i = 0; i < number.elements.size(); ++i) {
     const callnumber::Element& e = number.elements[i];
-    const bool stop = number.scheme == callnumber::Scheme::kLc && first && *first == i;
+    const bool stop = number.scheme == callnumber::Classification::kLc && first && *first == i;
     out.push_back({stop ? "." + e.text : e.text, {}});
   }
   return {};

@@ -83,8 +83,8 @@ struct Index {
   const char* use;  // Bib-1
   const char* cql;
 };
-Index IndexOf(callnumber::Scheme scheme) {
-  if (scheme == callnumber::Scheme::kDewey) return {"13", "bath.deweyClassification"};
+Index IndexOf(callnumber::Classification scheme) {
+  if (scheme == callnumber::Classification::kDewey) return {"13", "bath.deweyClassification"};
   return {"16", "bath.lcCallNumber"};
 }
 
@@ -362,7 +362,7 @@ class Catalogue final : public ShelfList {
     if (c_ == nullptr) {
       if (shelfkey::Status s = Connect(); !s.ok()) return s;
     }
-    const callnumber::Scheme scheme = options_.scheme.value_or(callnumber::Scheme::kLc);
+    const callnumber::Classification scheme = options_.scheme.value_or(callnumber::Classification::kLc);
     const Index index = IndexOf(scheme);
     const std::string& use = catalogue_.index.empty() ? (sru_ ? index.cql : index.use) : catalogue_.index;
     // An index term, as a query of the protocol's language.

@@ -82,7 +82,7 @@ class Fitter {
   }
 
  private:
-  bool Lc() const { return r_.scheme == callnumber::Scheme::kLc; }
+  bool Lc() const { return r_.scheme == callnumber::Classification::kLc; }
 
   void SetClass(const callnumber::CallNumber& cls) {
     cls_ = cls;

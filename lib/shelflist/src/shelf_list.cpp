@@ -29,7 +29,7 @@ std::string_view WithoutEndPunctuation(std::string_view text) {
 
 std::string MatchKey(std::string_view utf8) { return callnumber::FilingForm(utf8); }
 
-shelfkey::Status MakeEntry(std::string_view callNumber, callnumber::Scheme scheme, std::string_view heading,
+shelfkey::Status MakeEntry(std::string_view callNumber, callnumber::Classification scheme, std::string_view heading,
                          std::string_view title, ShelfEntry& out, std::optional<std::string_view> classPart,
                          bool titleWithArticle) {
   callnumber::CallNumber number;
@@ -52,7 +52,7 @@ shelfkey::Status MakeEntry(std::string_view callNumber, callnumber::Scheme schem
   return shelfkey::Status::Ok();
 }
 
-shelfkey::Status ClassRange(std::string_view classText, callnumber::Scheme scheme, KeyRange& range,
+shelfkey::Status ClassRange(std::string_view classText, callnumber::Classification scheme, KeyRange& range,
                           std::string& classPart) {
   callnumber::CallNumber cls;
   if (shelfkey::Status read = callnumber::ParseClass(classText, scheme, cls); !read.ok()) return read;

@@ -31,7 +31,7 @@ void Pack(const ShelfEntry& e, std::string& out) {
   PutSize(out, 0);  // the whole length, below
   PutSize(out, e.sortKey.size());
   out += e.sortKey;
-  out += static_cast<char>(e.scheme == callnumber::Scheme::kDewey ? 1 : 0);
+  out += static_cast<char>(e.scheme == callnumber::Classification::kDewey ? 1 : 0);
   for (const std::string* field : {&e.callNumber, &e.classPart, &e.cutter, &e.heading, &e.headingKey, &e.title,
                                    &e.titleKey}) {
     PutSize(out, field->size());
@@ -53,7 +53,7 @@ void Unpack(const char* record, ShelfEntry& e) {
     at += sizeof n + n;
   };
   next(e.sortKey);
-  e.scheme = *at++ == 1 ? callnumber::Scheme::kDewey : callnumber::Scheme::kLc;
+  e.scheme = *at++ == 1 ? callnumber::Classification::kDewey : callnumber::Classification::kLc;
   for (std::string* field : {&e.callNumber, &e.classPart, &e.cutter, &e.heading, &e.headingKey, &e.title,
                              &e.titleKey}) {
     next(*field);

@@ -55,7 +55,7 @@ struct CallNumberField {
   const char* tag;
   char classCode;
   char itemCode;  // 0: the class subfield holds it whole
-  std::optional<callnumber::Scheme> scheme;  // none: either
+  std::optional<callnumber::Classification> scheme;  // none: either
 };
 // Tried in this order unless a field is named: the library's own copies
 // first, then the local call numbers, then the national ones. Fields of the
@@ -64,10 +64,10 @@ struct CallNumberField {
 constexpr CallNumberField kFields[] = {
     {"852", 'h', 'i', std::nullopt},
     {"952", 'o', 0, std::nullopt},
-    {"090", 'a', 'b', callnumber::Scheme::kLc},
-    {"092", 'a', 'b', callnumber::Scheme::kDewey},
-    {"050", 'a', 'b', callnumber::Scheme::kLc},
-    {"082", 'a', 'b', callnumber::Scheme::kDewey},
+    {"090", 'a', 'b', callnumber::Classification::kLc},
+    {"092", 'a', 'b', callnumber::Classification::kDewey},
+    {"050", 'a', 'b', callnumber::Classification::kLc},
+    {"082", 'a', 'b', callnumber::Classification::kDewey},
 };
 
 // The text without the spaces and tabs around it, within s.
@@ -81,7 +81,9 @@ std::string_view Trim(std::string_view s) {
 shelfkey::Status Entry(std::string_view text, const std::optional<std::string>& classPart,
                      const SourceOptions& options, std::string_view heading, std::string_view title,
                      bool titleWithArticle, ShelfEntry& out) {
-  const std::optional<callnumber::Scheme> scheme = options.scheme ? options.scheme : callnumber::DetectScheme(text);
+  const std::optional<callnumber::Classification> scheme = options.scheme
+      ? options.scheme
+      : callnumber::DetectClassification(text);
   if (!scheme) return shelfkey::Status::InvalidArgument("'" + std::string(text) + "' is no call number");
   if (shelfkey::Status made = MakeEntry(text, *scheme, heading, title, out,
                                       classPart ? std::optional<std::string_view>(*classPart) : std::nullopt,

@@ -47,7 +47,7 @@ std::string Text(sqlite3_stmt* statement, int column) {
 }
 
 void Row(sqlite3_stmt* statement, ShelfEntry& e) {
-  e.scheme = Text(statement, 0) == "dewey" ? callnumber::Scheme::kDewey : callnumber::Scheme::kLc;
+  e.scheme = Text(statement, 0) == "dewey" ? callnumber::Classification::kDewey : callnumber::Classification::kLc;
   e.classPart = Text(statement, 1);
   e.sortKey = Text(statement, 2);
   e.callNumber = Text(statement, 3);
@@ -278,7 +278,7 @@ shelfkey::Status Store::Add(std::span<const ShelfEntry> entries, std::uint64_t& 
   for (const ShelfEntry* entry : order) {
     const ShelfEntry& e = *entry;
     sqlite3_reset(insert_);
-    BindKept(insert_, 1, e.scheme == callnumber::Scheme::kDewey ? "dewey" : "lc");
+    BindKept(insert_, 1, e.scheme == callnumber::Classification::kDewey ? "dewey" : "lc");
     BindKept(insert_, 2, e.classPart);
     BindKept(insert_, 3, e.sortKey);
     BindKept(insert_, 4, e.callNumber);

@@ -22,7 +22,7 @@
 
 namespace shelfkey::callnumber {
 
-enum class Scheme { kLc, kDewey };
+enum class Classification { kLc, kDewey };
 
 // One element after the class.
 struct Element {
@@ -43,7 +43,7 @@ struct Element {
 };
 
 struct CallNumber {
-  Scheme scheme = Scheme::kLc;
+  Classification scheme = Classification::kLc;
   std::string classLetters;  // LC, in capitals
   std::string classNumber;   // digits, with its decimal part after a "."; Dewey without segmentation marks
   std::vector<Element> elements;
@@ -54,12 +54,12 @@ struct CallNumber {
 
 // LC when the text begins with letters, Dewey when it begins with digits;
 // nothing when it begins with neither.
-std::optional<Scheme> DetectScheme(std::string_view text);
+std::optional<Classification> DetectClassification(std::string_view text);
 
 // Reads a call number of the scheme. kInvalidArgument with a message that
 // says what cannot be read (the class, or a part such as 'viedo/d'). out's
 // storage is reused from call to call.
-shelfkey::Status Parse(std::string_view text, Scheme scheme, CallNumber& out);
+shelfkey::Status Parse(std::string_view text, Classification scheme, CallNumber& out);
 
 // The call number in its usual form: "QA76.73.J38 S55 2010 v.2",
 // "813.54 S355b 1990".
@@ -73,7 +73,7 @@ void AppendSortKey(const CallNumber& number, std::string& out);
 std::string SortKey(const CallNumber& number);
 // The same straight from the text, without the elements in between: what a
 // sort of many lines uses. On failure out is as it was.
-shelfkey::Status AppendSortKey(std::string_view text, Scheme scheme, std::string& out);
+shelfkey::Status AppendSortKey(std::string_view text, Classification scheme, std::string& out);
 
 // Shelf order: negative, zero or positive.
 int Compare(const CallNumber& a, const CallNumber& b);

@@ -38,9 +38,9 @@ constexpr char kPrefixedKey = '|';
 // Appends the shelf-order key of a call number that may have a prefix: the
 // call numbers without one first, then each prefix's group by the prefix,
 // each in shelf order. Where what follows a prefix is no call number, the
-// text is read whole. scheme: else each call number's own (DetectScheme).
+// text is read whole. scheme: else each call number's own (DetectClassification).
 // On failure out is as it was, and the message says why.
-shelfkey::Status AppendShelfKey(std::string_view text, std::optional<Scheme> scheme,
+shelfkey::Status AppendShelfKey(std::string_view text, std::optional<Classification> scheme,
                               std::span<const std::string> prefixes, std::string& out);
 
 }  // namespace shelfkey::callnumber

@@ -40,7 +40,7 @@ Mark SplitMark(std::string_view text);
 // schedules or NLM's W, a class number above 0, topical Cutters), or a Dewey
 // class (digits alone: a Cutter or date belongs to the item, not the class).
 // kInvalidArgument with a message that names what is wrong.
-shelfkey::Status ParseClass(std::string_view text, Scheme scheme, CallNumber& out);
+shelfkey::Status ParseClass(std::string_view text, Classification scheme, CallNumber& out);
 
 // A Cutter as it follows a class: an LC class without a Cutter takes it
 // after a full stop (PR4034 .A97); after a topical Cutter it stands without

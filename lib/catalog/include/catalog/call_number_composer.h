@@ -26,7 +26,7 @@ struct ComposedCallNumber {
 // The record's class number for the scheme, in its usual form, and the tag
 // it came from. kNotFound when the record has none; kInvalidArgument when
 // the field holds something that is not a class of the scheme.
-shelfkey::Status RecordClass(const marc::Record& record, callnumber::Scheme scheme, marc::Charset charset,
+shelfkey::Status RecordClass(const marc::Record& record, callnumber::Classification scheme, marc::Charset charset,
                            marc::TextDecoder& decoder, std::string& classPart);
 
 // The year of publication: the first four digits of 264 $c (a publication
@@ -52,7 +52,7 @@ class WorkMarks {
 
 // Puts the call number together. cutter: the table's Cutter (".S23") or
 // author mark ("S355"); workMark and date may be empty.
-ComposedCallNumber Compose(callnumber::Scheme scheme, const std::string& classPart, const std::string& cutter,
+ComposedCallNumber Compose(callnumber::Classification scheme, const std::string& classPart, const std::string& cutter,
                            const std::string& workMark, const std::string& date);
 
 }  // namespace shelfkey::catalog

@@ -21,10 +21,10 @@ enum class Encoding { kUtf8, kAnsel, kLatin1 };
 
 // The ways of Cuttering: the two four-figure tables, which a library
 // supplies as index files, and the LC table, built into the engine.
-enum class Scheme { kCutter, kSanborn, kLc };
+enum class CutterTable { kCutter, kSanborn, kLc };
 
 // The four-figure table of a scheme; nothing for LC.
-std::optional<Table> FourFigureTable(Scheme scheme);
+std::optional<Table> FourFigureTable(CutterTable scheme);
 
 // Whether n bytes of text are all ASCII (the same in every encoding).
 bool IsAscii(const char* text, std::size_t n);
@@ -33,11 +33,11 @@ class HeadingComputer {
  public:
   // table: the four-figure table's entries, or null for filing keys only
   // (LC needs none).
-  HeadingComputer(Encoding encoding, const DecodedTable* table, Scheme scheme)
+  HeadingComputer(Encoding encoding, const DecodedTable* table, CutterTable scheme)
       : encoding_(encoding), table_(table), scheme_(scheme) {}
   // The four-figure tables, as before schemes were named.
   HeadingComputer(Encoding encoding, const DecodedTable* table, Table which)
-      : HeadingComputer(encoding, table, which == Table::Cut4Fig ? Scheme::kCutter : Scheme::kSanborn) {}
+      : HeadingComputer(encoding, table, which == Table::Cut4Fig ? CutterTable::kCutter : CutterTable::kSanborn) {}
 
   struct Result {
     const char* key;  // the filing key; for LC, the LC filing form
@@ -55,7 +55,7 @@ class HeadingComputer {
  private:
   Encoding encoding_;
   const DecodedTable* table_;
-  Scheme scheme_;
+  CutterTable scheme_;
   FilingKey key_;
   std::string lcForm_, lcCutter_, latin1_;
   char cutter_[kCs4FigResultSize] = "";

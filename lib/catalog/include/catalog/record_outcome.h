@@ -66,7 +66,7 @@ struct CataloguingOptions {
 class RecordCataloguer {
  public:
   // table: the four-figure table's entries (null for LC).
-  RecordCataloguer(const DecodedTable* table, Scheme scheme, CataloguingOptions options);
+  RecordCataloguer(const DecodedTable* table, CutterTable scheme, CataloguingOptions options);
 
   // Fills in the outcome of a record that could be read.
   void Catalogue(const marc::Record& record, marc::Charset charset, RecordOutcome& out);
@@ -76,7 +76,7 @@ class RecordCataloguer {
                          RecordOutcome& out);
 
   HeadingComputer computer_;
-  Scheme scheme_;
+  CutterTable scheme_;
   CataloguingOptions options_;
   marc::TextDecoder decoder_;
   WorkMarks workMarks_;

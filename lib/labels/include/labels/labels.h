@@ -36,7 +36,7 @@ struct LabelOptions {
   Style style;
   int start = 1;  // the first label's place on the first sheet: 1 is top left, across then down
   TooBig tooBig = TooBig::kLeaveOut;
-  std::optional<callnumber::Scheme> scheme;  // else each call number's own
+  std::optional<callnumber::Classification> scheme;  // else each call number's own
   std::vector<std::string> prefixes;         // callnumber's ReadPrefixes
   // Each label's edge drawn in light grey on every sheet: a trial print on
   // plain paper, held against the sheet of labels, shows that they line up.

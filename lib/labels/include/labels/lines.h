@@ -39,10 +39,10 @@ struct Line {
 };
 
 // The lines of a call number's label. scheme: else the call number's own
-// (DetectScheme); prefixes: those that may stand before it (callnumber's
+// (DetectClassification); prefixes: those that may stand before it (callnumber's
 // ReadPrefixes). kInvalidArgument, saying why, when it is no call number of
 // the scheme.
-shelfkey::Status LabelLines(std::string_view text, std::optional<callnumber::Scheme> scheme,
+shelfkey::Status LabelLines(std::string_view text, std::optional<callnumber::Classification> scheme,
                           std::span<const std::string> prefixes, const LineOptions& options, std::vector<Line>& out);
 
 }  // namespace shelfkey::labels

@@ -39,7 +39,7 @@
 namespace shelfkey::shelflist {
 
 struct FitRequest {
-  callnumber::Scheme scheme = callnumber::Scheme::kLc;
+  callnumber::Classification scheme = callnumber::Classification::kLc;
   std::string classText;  // "QA76.73", "PR4034", "823.7"
   std::string heading;    // UTF-8
   std::string title;      // may be empty

@@ -20,7 +20,7 @@ namespace shelfkey::shelflist {
 struct ShelfEntry {
   std::string callNumber;  // in its usual form
   std::string sortKey;     // callnumber::SortKey
-  callnumber::Scheme scheme = callnumber::Scheme::kLc;
+  callnumber::Classification scheme = callnumber::Classification::kLc;
   // The part before the author's Cutter or mark: 050 $a, or in a call number
   // read whole everything before its last Cutter (QA76.73.J38 of
   // QA76.73.J38 S55 2010).
@@ -38,7 +38,7 @@ std::string MatchKey(std::string_view utf8);
 // titleWithArticle: the title as written, whose initial article does not
 // file (from text); false for one without its nonfiling characters (MARC).
 // kInvalidArgument when the text is no call number of the scheme.
-shelfkey::Status MakeEntry(std::string_view callNumber, callnumber::Scheme scheme, std::string_view heading,
+shelfkey::Status MakeEntry(std::string_view callNumber, callnumber::Classification scheme, std::string_view heading,
                          std::string_view title, ShelfEntry& out, std::optional<std::string_view> classPart = {},
                          bool titleWithArticle = true);
 
@@ -53,7 +53,7 @@ struct KeyRange {
 
 // The range of a class ("QA76.73", "QA76.73.J38", "823.7"), with the class
 // in its usual form. kInvalidArgument when it is no class of the scheme.
-shelfkey::Status ClassRange(std::string_view classText, callnumber::Scheme scheme, KeyRange& range,
+shelfkey::Status ClassRange(std::string_view classText, callnumber::Classification scheme, KeyRange& range,
                           std::string& classPart);
 // The same for a class already read.
 void ClassRange(const callnumber::CallNumber& cls, KeyRange& range, std::string& classPart);

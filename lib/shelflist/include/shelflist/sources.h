@@ -26,7 +26,7 @@ namespace shelfkey::shelflist {
 
 struct SourceOptions {
   std::optional<std::string> field;             // 050, 090, 082, 092, 852, 952
-  std::optional<callnumber::Scheme> scheme;     // else each call number's own
+  std::optional<callnumber::Classification> scheme;     // else each call number's own
 };
 
 // The entries of one record: every occurrence of the first field of
