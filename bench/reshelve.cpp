@@ -41,11 +41,11 @@
 
 namespace {
 
-namespace cn = shelfkey::callnumber;
-namespace sl = shelfkey::shelflist;
+namespace callnumber = shelfkey::callnumber;
+namespace shelflist = shelfkey::shelflist;
 
 struct Book {
-  sl::ShelfEntry entry;
+  shelflist::ShelfEntry entry;
   std::string classText, heading, title, date, tableCutter;
   bool corporate = false;
   bool literature = false;
@@ -54,20 +54,20 @@ struct Book {
 };
 
 // The shelf in memory with one entry hidden: the book being fitted back.
-class Shelf : public sl::ShelfList {
+class Shelf : public shelflist::ShelfList {
  public:
-  void Add(sl::ShelfEntry e) { entries_.push_back(std::move(e)); }
+  void Add(shelflist::ShelfEntry e) { entries_.push_back(std::move(e)); }
   void Seal() {
     std::stable_sort(entries_.begin(), entries_.end(),
-                     [](const sl::ShelfEntry& a, const sl::ShelfEntry& b) { return a.sortKey < b.sortKey; });
+                     [](const shelflist::ShelfEntry& a, const shelflist::ShelfEntry& b) { return a.sortKey < b.sortKey; });
     for (std::size_t i = 0; i < entries_.size(); ++i) byHeading_[entries_[i].headingKey].push_back(i);
   }
   void Hide(std::size_t i) { hidden_ = i; }
-  std::size_t IndexOf(const sl::ShelfEntry* e) const { return static_cast<std::size_t>(e - entries_.data()); }
-  const std::vector<sl::ShelfEntry>& Entries() const { return entries_; }
+  std::size_t IndexOf(const shelflist::ShelfEntry* e) const { return static_cast<std::size_t>(e - entries_.data()); }
+  const std::vector<shelflist::ShelfEntry>& Entries() const { return entries_; }
 
-  shelfkey::Status Before(std::string_view key, const sl::KeyRange& range,
-                                  std::optional<sl::ShelfEntry>& out) override {
+  shelfkey::Status Before(std::string_view key, const shelflist::KeyRange& range,
+                                  std::optional<shelflist::ShelfEntry>& out) override {
     std::size_t at = Lower(key);
     out.reset();
     while (at > 0) {
@@ -78,15 +78,15 @@ class Shelf : public sl::ShelfList {
     }
     return shelfkey::Status::Ok();
   }
-  shelfkey::Status AtOrAfter(std::string_view key, const sl::KeyRange& range,
-                                     std::optional<sl::ShelfEntry>& out) override {
+  shelfkey::Status AtOrAfter(std::string_view key, const shelflist::KeyRange& range,
+                                     std::optional<shelflist::ShelfEntry>& out) override {
     std::size_t at = Lower(key);
     out.reset();
     if (at == hidden_) ++at;
     if (at < entries_.size() && range.Holds(entries_[at].sortKey)) out = entries_[at];
     return shelfkey::Status::Ok();
   }
-  shelfkey::Status ForHeading(std::string_view headingKey, const sl::KeyRange& range,
+  shelfkey::Status ForHeading(std::string_view headingKey, const shelflist::KeyRange& range,
                                       const Visit& each) override {
     auto found = byHeading_.find(std::string(headingKey));
     if (found == byHeading_.end()) return shelfkey::Status::Ok();
@@ -100,10 +100,10 @@ class Shelf : public sl::ShelfList {
   std::size_t Lower(std::string_view key) const {
     return static_cast<std::size_t>(
         std::lower_bound(entries_.begin(), entries_.end(), key,
-                         [](const sl::ShelfEntry& e, std::string_view k) { return e.sortKey < k; }) -
+                         [](const shelflist::ShelfEntry& e, std::string_view k) { return e.sortKey < k; }) -
         entries_.begin());
   }
-  std::vector<sl::ShelfEntry> entries_;
+  std::vector<shelflist::ShelfEntry> entries_;
   std::map<std::string, std::vector<std::size_t>> byHeading_;
   std::size_t hidden_ = static_cast<std::size_t>(-1);
 };
@@ -116,16 +116,16 @@ std::string Trim(std::string s) {
 }
 
 // The Cutter right after the class, in capitals with its digits; empty when none.
-std::string CutterAfter(const std::string& callNumber, const cn::CallNumber& cls) {
-  cn::CallNumber number;
-  if (!cn::Parse(callNumber, cn::Classification::kLc, number).ok()) return {};
-  const auto i = cn::CutterAfterClass(number, cls);
-  return i ? cn::SplitMark(number.elements[*i].text).Bare() : std::string();
+std::string CutterAfter(const std::string& callNumber, const callnumber::CallNumber& cls) {
+  callnumber::CallNumber number;
+  if (!callnumber::Parse(callNumber, callnumber::Classification::kLc, number).ok()) return {};
+  const auto i = callnumber::CutterAfterClass(number, cls);
+  return i ? callnumber::SplitMark(number.elements[*i].text).Bare() : std::string();
 }
 
 std::string Key(const std::string& callNumber) {
-  cn::CallNumber number;
-  return cn::Parse(callNumber, cn::Classification::kLc, number).ok() ? cn::SortKey(number) : std::string();
+  callnumber::CallNumber number;
+  return callnumber::Parse(callNumber, callnumber::Classification::kLc, number).ok() ? callnumber::SortKey(number) : std::string();
 }
 
 struct Tally {
@@ -163,8 +163,8 @@ int main(int argc, char** argv) {
   std::vector<Book> books;
   std::size_t records = 0, without050 = 0, badClass = 0;
   shelfkey::marc::TextDecoder decoder;
-  sl::SourceOptions options;
-  options.scheme = cn::Classification::kLc;
+  shelflist::SourceOptions options;
+  options.scheme = callnumber::Classification::kLc;
   for (int f = 1; f < argc; ++f) {
     shelfkey::files::InputFile file;
     if (auto s = file.Open(argv[f], stdin); !s.ok()) {
@@ -186,14 +186,14 @@ int main(int argc, char** argv) {
       std::size_t invalid = 0;
       Book book;
       book.classText = Trim(decoder.ToUtf8(*a, r.charset, invalid));
-      cn::CallNumber cls;
-      if (!cn::ParseClass(book.classText, cn::Classification::kLc, cls).ok()) {
+      callnumber::CallNumber cls;
+      if (!callnumber::ParseClass(book.classText, callnumber::Classification::kLc, cls).ok()) {
         ++badClass;
         continue;
       }
-      std::vector<sl::ShelfEntry> entries;
+      std::vector<shelflist::ShelfEntry> entries;
       std::string why;
-      sl::EntriesOfRecord(*r.record, r.charset, options, {"050"}, decoder, entries, why);
+      shelflist::EntriesOfRecord(*r.record, r.charset, options, {"050"}, decoder, entries, why);
       if (entries.empty()) {
         ++badClass;
         continue;
@@ -204,15 +204,15 @@ int main(int argc, char** argv) {
       book.title = heading.title;
       book.date = shelfkey::catalog::RecordDate(*r.record).value_or("");
       book.corporate = heading.tag == "110" || heading.tag == "111";
-      const std::string headingKey = cn::FilingForm(book.heading);
+      const std::string headingKey = callnumber::FilingForm(book.heading);
       book.tableCutter = shelfkey::lc::Cutter(headingKey);
       book.literature = cls.classLetters[0] == 'P';
       // What the library Cuttered by, from the letter of its Cutter.
       const std::string own = CutterAfter(book.entry.callNumber, cls);
-      const std::string titleKey = cn::TitleFilingForm(book.title, false);
+      const std::string titleKey = callnumber::TitleFilingForm(book.title, false);
       if (!own.empty() && !headingKey.empty()) {
         const char letter = own[0];
-        if (!cn::LiteratureLetters(cls).empty() && cls.elements.empty()) {
+        if (!callnumber::LiteratureLetters(cls).empty() && cls.elements.empty()) {
           std::size_t after = 1;
           while (after < headingKey.size() && headingKey[after] == ' ') ++after;
           book.byWhatIsGiven = after < headingKey.size() && headingKey[after] == letter;
@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
           book.byWhatIsGiven = headingKey[0] == letter;
         }
       }
-      book.shared = cn::Format(cls) + "|" + own;
+      book.shared = callnumber::Format(cls) + "|" + own;
       shelf.Add(book.entry);
       books.push_back(std::move(book));
     }
@@ -238,7 +238,7 @@ int main(int argc, char** argv) {
   // Each book's place in the sealed shelf, by its own entry.
   std::map<std::string, std::vector<std::size_t>> at;
   for (std::size_t i = 0; i < shelf.Entries().size(); ++i) {
-    const sl::ShelfEntry& e = shelf.Entries()[i];
+    const shelflist::ShelfEntry& e = shelf.Entries()[i];
     at[e.sortKey + '\n' + e.headingKey + '\n' + e.titleKey].push_back(i);
   }
 
@@ -250,13 +250,13 @@ int main(int argc, char** argv) {
     const std::size_t index = places.back();
     if (places.size() > 1) places.pop_back();  // the same entry twice: each book hides one
     shelf.Hide(index);
-    sl::KeyRange range;
+    shelflist::KeyRange range;
     std::string classPart;
-    sl::ClassRange(book.classText, cn::Classification::kLc, range, classPart);
-    cn::CallNumber cls;
-    cn::ParseClass(book.classText, cn::Classification::kLc, cls);
+    shelflist::ClassRange(book.classText, callnumber::Classification::kLc, range, classPart);
+    callnumber::CallNumber cls;
+    callnumber::ParseClass(book.classText, callnumber::Classification::kLc, cls);
     // The real neighbours: just below and just above the book's own number.
-    std::optional<sl::ShelfEntry> below, above;
+    std::optional<shelflist::ShelfEntry> below, above;
     shelf.Before(book.entry.sortKey, range, below);
     shelf.AtOrAfter(book.entry.sortKey + '\x01', range, above);
     auto inPlace = [&](const std::string& key) {
@@ -266,8 +266,8 @@ int main(int argc, char** argv) {
     };
     const std::string own = CutterAfter(book.entry.callNumber, cls);
 
-    sl::FitRequest request;
-    request.scheme = cn::Classification::kLc;
+    shelflist::FitRequest request;
+    request.scheme = callnumber::Classification::kLc;
     request.classText = book.classText;
     request.heading = book.heading;
     request.title = book.title;
@@ -275,16 +275,16 @@ int main(int argc, char** argv) {
     request.tableCutter = book.tableCutter;
     request.corporate = book.corporate;
     request.titleWithArticle = false;
-    sl::FitResult result;
+    shelflist::FitResult result;
     bool fitPlace = false, fitExact = false;
-    if (!book.tableCutter.empty() && sl::Fit(shelf, request, result).ok()) {
+    if (!book.tableCutter.empty() && shelflist::Fit(shelf, request, result).ok()) {
       fitPlace = inPlace(Key(result.callNumber));
       fitExact = !own.empty() && CutterAfter(result.callNumber, cls) == own;
     } else {
       ++failures;
     }
     const shelfkey::catalog::ComposedCallNumber table =
-        shelfkey::catalog::Compose(cn::Classification::kLc, classPart, book.tableCutter, "", book.date);
+        shelfkey::catalog::Compose(callnumber::Classification::kLc, classPart, book.tableCutter, "", book.date);
     const bool tablePlace = inPlace(Key(table.whole));
     const bool tableExact = !own.empty() && CutterAfter(table.whole, cls) == own;
     if (show && ((book.byWhatIsGiven && !fitPlace) || (fitPlace < tablePlace) || (fitExact < tableExact))) {

@@ -31,13 +31,13 @@ void CCutterApp::InitApplication() {
   const std::size_t sep = LastSeparator(path);
   const std::string fileName = sep == std::string::npos ? path : path.substr(sep + 1);
   const std::size_t dot = fileName.rfind('.');
-  m_pszExeName = dot == std::string::npos ? fileName : fileName.substr(0, dot);
+  exeName_ = dot == std::string::npos ? fileName : fileName.substr(0, dot);
   // No application-title string exists, so the application is named after
   // the executable.
-  m_pszAppName = m_pszExeName;
-  m_pszProfileName = m_pszExeName + ".INI";
+  appName_ = exeName_;
+  profileName_ = exeName_ + ".INI";
   const std::size_t pathDot = path.rfind('.');
-  m_pszHelpFilePath = (pathDot == std::string::npos || (sep != std::string::npos && pathDot < sep))
+  helpFilePath_ = (pathDot == std::string::npos || (sep != std::string::npos && pathDot < sep))
                           ? path + ".HLP"
                           : path.substr(0, pathDot) + ".HLP";
 }
@@ -59,39 +59,39 @@ std::string CCutterApp::ComputeHelpPath() const {
 }
 
 bool CCutterApp::InitInstance(platform::DialogHost& host) {
-  m_pszHelpFilePath = ComputeHelpPath();
+  helpFilePath_ = ComputeHelpPath();
   CCutterDlg dlg(*this);
-  m_pMainWnd = &dlg;
+  mainWindow_ = &dlg;
   host.DoModal(dlg);
-  m_pMainWnd = nullptr;
+  mainWindow_ = nullptr;
   return false;
 }
 
-int CCutterApp::GetProfileInt(const std::string& section, const std::string& entry, int def) {
-  return platform_.profiles.ReadInt(section, entry, def, m_pszProfileName);
+int CCutterApp::SettingInt(const std::string& section, const std::string& entry, int def) {
+  return platform_.profiles.ReadInt(section, entry, def, profileName_);
 }
 
-bool CCutterApp::WriteProfileInt(const std::string& section, const std::string& entry, int value) {
+bool CCutterApp::WriteSettingInt(const std::string& section, const std::string& entry, int value) {
   return platform_.profiles.WriteString(section, entry, std::to_string(value),
-                                        m_pszProfileName);
+                                        profileName_);
 }
 
-std::string CCutterApp::GetProfileString(const std::string& section, const std::string& entry,
+std::string CCutterApp::SettingString(const std::string& section, const std::string& entry,
                                          const std::string& def) {
-  return platform_.profiles.ReadString(section, entry, def, m_pszProfileName);
+  return platform_.profiles.ReadString(section, entry, def, profileName_);
 }
 
-bool CCutterApp::WriteProfileString(const std::string& section, const std::string& entry, const std::string& value) {
-  return platform_.profiles.WriteString(section, entry, value, m_pszProfileName);
+bool CCutterApp::WriteSettingString(const std::string& section, const std::string& entry, const std::string& value) {
+  return platform_.profiles.WriteString(section, entry, value, profileName_);
 }
 
 void CCutterApp::OnHelp() {
-  const unsigned context = m_pMainWnd != nullptr ? m_pMainWnd->HelpContext() : 0;
-  if (!platform_.help.ShowTopic(m_pszHelpFilePath, context)) ShowMessage(AFX_IDP_FAILED_TO_LAUNCH_HELP);
+  const unsigned context = mainWindow_ != nullptr ? mainWindow_->HelpContext() : 0;
+  if (!platform_.help.ShowTopic(helpFilePath_, context)) ShowMessage(AFX_IDP_FAILED_TO_LAUNCH_HELP);
 }
 
-void CCutterApp::ShowMessage(unsigned id) { platform_.messages.Show(String(id), m_pszAppName); }
+void CCutterApp::ShowMessage(unsigned id) { platform_.messages.Show(String(id), appName_); }
 
-void CCutterApp::ShowMessageText(const std::string& text) { platform_.messages.Show(text, m_pszAppName); }
+void CCutterApp::ShowMessageText(const std::string& text) { platform_.messages.Show(text, appName_); }
 
 }  // namespace cutter

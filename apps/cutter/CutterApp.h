@@ -8,20 +8,6 @@
 #include "platform/dialog_host.h"
 #include "platform/platform.h"
 
-// <windows.h> makes GetProfileInt and the string pair macros (GetProfileIntA
-// or W); the members below keep the framework's names, so they must stay themselves in every
-// file that sees this class. Windows code reads profiles through the
-// ProfileStore seam, never through that function.
-#ifdef GetProfileInt
-#undef GetProfileInt
-#endif
-#ifdef GetProfileString
-#undef GetProfileString
-#endif
-#ifdef WriteProfileString
-#undef WriteProfileString
-#endif
-
 namespace cutter {
 
 class CCutterDlg;
@@ -41,11 +27,11 @@ class CCutterApp {
   // false: the program has no message loop of its own and ends afterwards.
   bool InitInstance(platform::DialogHost& host);
 
-  // The settings store: the file named m_pszProfileName.
-  int GetProfileInt(const std::string& section, const std::string& entry, int def);
-  bool WriteProfileInt(const std::string& section, const std::string& entry, int value);
-  std::string GetProfileString(const std::string& section, const std::string& entry, const std::string& def);
-  bool WriteProfileString(const std::string& section, const std::string& entry, const std::string& value);
+  // The settings store: the file named profileName_.
+  int SettingInt(const std::string& section, const std::string& entry, int def);
+  bool WriteSettingInt(const std::string& section, const std::string& entry, int value);
+  std::string SettingString(const std::string& section, const std::string& entry, const std::string& def);
+  bool WriteSettingString(const std::string& section, const std::string& entry, const std::string& value);
 
   // The command ID_HELP: the help topic of the main window in the help viewer.
   void OnHelp();
@@ -59,11 +45,11 @@ class CCutterApp {
   std::string String(unsigned id) const { return platform_.resources.String(id); }
   platform::Platform& Platform() { return platform_; }
 
-  std::string m_pszExeName;
-  std::string m_pszAppName;
-  std::string m_pszProfileName;
-  std::string m_pszHelpFilePath;
-  CCutterDlg* m_pMainWnd = nullptr;
+  std::string exeName_;
+  std::string appName_;
+  std::string profileName_;
+  std::string helpFilePath_;
+  CCutterDlg* mainWindow_ = nullptr;
 
  private:
   std::string ComputeHelpPath() const;

@@ -36,14 +36,14 @@ Function ToFunction(platform::ProcAddress address) {
 }  // namespace
 
 CCutterDlg::CCutterDlg(CCutterApp& app, void* /*parent*/)
-    : m_nTableType(0), m_hEngine(nullptr), m_pfnGetCut4Fig(nullptr), m_pfnGetCs4Fig(nullptr), app_(app) {
-  m_hIcon = app_.Platform().resources.Icon(IDR_MAINFRAME);
+    : tableType_(0), engine_(nullptr), getCut4Fig_(nullptr), getCs4Fig_(nullptr), app_(app) {
+  icon_ = app_.Platform().resources.Icon(IDR_MAINFRAME);
 }
 
 CCutterDlg::~CCutterDlg() = default;
 
 bool CCutterDlg::OnInitDialog() {
-  // The dialog's own initialisation: the controls show m_nTableType (still
+  // The dialog's own initialisation: the controls show tableType_ (still
   // 0), and the Help button shows because the application handles ID_HELP.
   UpdateData(false);
   view_->ShowControl(ID_HELP, true);
@@ -51,8 +51,8 @@ bool CCutterDlg::OnInitDialog() {
   LoadSettings();
   UpdateData(false);
   ShowShelfPanel();
-  view_->SetIcon(true, m_hIcon);
-  view_->SetIcon(false, m_hIcon);
+  view_->SetIcon(true, icon_);
+  view_->SetIcon(false, icon_);
   LoadEngine();
 
   std::string major, minor, build;
@@ -64,12 +64,12 @@ bool CCutterDlg::OnInitDialog() {
 
 void CCutterDlg::DoDataExchange(bool save) {
   if (save) {
-    m_nTableType = -1;
+    tableType_ = -1;
     for (int i = 0; i < kRadioCount; ++i) {
-      if (view_->IsChecked(kRadioGroup[i])) m_nTableType = i;
+      if (view_->IsChecked(kRadioGroup[i])) tableType_ = i;
     }
   } else {
-    for (int i = 0; i < kRadioCount; ++i) view_->SetChecked(kRadioGroup[i], m_nTableType == i);
+    for (int i = 0; i < kRadioCount; ++i) view_->SetChecked(kRadioGroup[i], tableType_ == i);
   }
 }
 
@@ -87,52 +87,52 @@ void CCutterDlg::OnCancel() { view_->EndDialog(IDCANCEL); }
 
 void CCutterDlg::OnDestroy() {
   SaveSettings();
-  if (m_hEngine != nullptr) app_.Platform().libraries.Free(m_hEngine);
+  if (engine_ != nullptr) app_.Platform().libraries.Free(engine_);
 }
 
 void CCutterDlg::LoadSettings() {
   const std::string section = app_.String(IDS_SETTINGS_SECTION);
-  m_nTableType = app_.GetProfileInt(section, app_.String(IDS_TYPE_ENTRY), 0);
-  m_bShelfPanel = loadedPanel_ = app_.GetProfileInt(section, app_.String(IDS_SHELF_PANEL_ENTRY), 0) != 0;
-  m_strShelfClass = loadedClass_ = app_.GetProfileString(section, app_.String(IDS_SHELF_CLASS_ENTRY), "");
-  m_strShelfList = loadedList_ = app_.GetProfileString(section, app_.String(IDS_SHELF_LIST_ENTRY), "");
-  m_strLabelSheet = loadedLabelSheet_ = app_.GetProfileString(section, app_.String(IDS_LABEL_SHEET_ENTRY), "");
-  m_nLabelPlace = loadedLabelPlace_ = app_.GetProfileInt(section, app_.String(IDS_LABEL_PLACE_ENTRY), 1);
-  m_strLabelFile = loadedLabelFile_ = app_.GetProfileString(section, app_.String(IDS_LABEL_FILE_ENTRY), "");
+  tableType_ = app_.SettingInt(section, app_.String(IDS_TYPE_ENTRY), 0);
+  shelfPanel_ = loadedPanel_ = app_.SettingInt(section, app_.String(IDS_SHELF_PANEL_ENTRY), 0) != 0;
+  shelfClass_ = loadedClass_ = app_.SettingString(section, app_.String(IDS_SHELF_CLASS_ENTRY), "");
+  shelfList_ = loadedList_ = app_.SettingString(section, app_.String(IDS_SHELF_LIST_ENTRY), "");
+  labelSheet_ = loadedLabelSheet_ = app_.SettingString(section, app_.String(IDS_LABEL_SHEET_ENTRY), "");
+  labelPlace_ = loadedLabelPlace_ = app_.SettingInt(section, app_.String(IDS_LABEL_PLACE_ENTRY), 1);
+  labelFile_ = loadedLabelFile_ = app_.SettingString(section, app_.String(IDS_LABEL_FILE_ENTRY), "");
 }
 
 void CCutterDlg::SaveSettings() {
   UpdateData(true);
   const std::string section = app_.String(IDS_SETTINGS_SECTION);
-  app_.WriteProfileInt(section, app_.String(IDS_TYPE_ENTRY), m_nTableType);
+  app_.WriteSettingInt(section, app_.String(IDS_TYPE_ENTRY), tableType_);
   if (view_ != nullptr && view_->HasControl(IDC_SHELF_CLASS)) {
-    m_strShelfClass = view_->GetText(IDC_SHELF_CLASS);
-    m_strShelfList = view_->GetText(IDC_SHELF_SOURCE);
+    shelfClass_ = view_->GetText(IDC_SHELF_CLASS);
+    shelfList_ = view_->GetText(IDC_SHELF_SOURCE);
   }
-  if (m_bShelfPanel != loadedPanel_) {
-    app_.WriteProfileInt(section, app_.String(IDS_SHELF_PANEL_ENTRY), m_bShelfPanel ? 1 : 0);
+  if (shelfPanel_ != loadedPanel_) {
+    app_.WriteSettingInt(section, app_.String(IDS_SHELF_PANEL_ENTRY), shelfPanel_ ? 1 : 0);
   }
-  if (m_strShelfClass != loadedClass_) {
-    app_.WriteProfileString(section, app_.String(IDS_SHELF_CLASS_ENTRY), m_strShelfClass);
+  if (shelfClass_ != loadedClass_) {
+    app_.WriteSettingString(section, app_.String(IDS_SHELF_CLASS_ENTRY), shelfClass_);
   }
-  if (m_strShelfList != loadedList_) {
-    app_.WriteProfileString(section, app_.String(IDS_SHELF_LIST_ENTRY), m_strShelfList);
+  if (shelfList_ != loadedList_) {
+    app_.WriteSettingString(section, app_.String(IDS_SHELF_LIST_ENTRY), shelfList_);
   }
   if (view_ != nullptr && view_->HasControl(IDC_LABEL_PLACE)) {
     // A place typed and never used is kept when it is one.
     const std::string typed = view_->GetText(IDC_LABEL_PLACE);
     if (!typed.empty() && typed.size() < 6 && typed.find_first_not_of("0123456789") == std::string::npos) {
-      m_nLabelPlace = std::stoi(typed);
+      labelPlace_ = std::stoi(typed);
     }
   }
-  if (m_strLabelSheet != loadedLabelSheet_) {
-    app_.WriteProfileString(section, app_.String(IDS_LABEL_SHEET_ENTRY), m_strLabelSheet);
+  if (labelSheet_ != loadedLabelSheet_) {
+    app_.WriteSettingString(section, app_.String(IDS_LABEL_SHEET_ENTRY), labelSheet_);
   }
-  if (m_nLabelPlace != loadedLabelPlace_) {
-    app_.WriteProfileInt(section, app_.String(IDS_LABEL_PLACE_ENTRY), m_nLabelPlace);
+  if (labelPlace_ != loadedLabelPlace_) {
+    app_.WriteSettingInt(section, app_.String(IDS_LABEL_PLACE_ENTRY), labelPlace_);
   }
-  if (m_strLabelFile != loadedLabelFile_) {
-    app_.WriteProfileString(section, app_.String(IDS_LABEL_FILE_ENTRY), m_strLabelFile);
+  if (labelFile_ != loadedLabelFile_) {
+    app_.WriteSettingString(section, app_.String(IDS_LABEL_FILE_ENTRY), labelFile_);
   }
 }
 
@@ -214,23 +214,23 @@ void CCutterDlg::GetVersionParts(std::string& major, std::string& minor, std::st
 bool CCutterDlg::LoadEngine() {
   bool result = true;
   platform::Libraries& libraries = app_.Platform().libraries;
-  m_hEngine = libraries.Load(app_.String(IDS_ENGINE_DLL));
-  if (m_hEngine == nullptr) {
+  engine_ = libraries.Load(app_.String(IDS_ENGINE_DLL));
+  if (engine_ == nullptr) {
     app_.ShowMessage(IDS_ENGINE_LOAD_FAILED);
     EnableLcButton();
     return false;
   }
   const std::string cut4figName = app_.String(IDS_CUT4FIG_PROC);
   const std::string cs4figName = app_.String(IDS_CS4FIG_PROC);
-  m_pfnGetCut4Fig = ToFunction<EngineEntryPoint>(libraries.Find(m_hEngine, cut4figName));
-  m_pfnGetCs4Fig = ToFunction<EngineEntryPoint>(libraries.Find(m_hEngine, cs4figName));
-  if (m_pfnGetCut4Fig == nullptr || m_pfnGetCs4Fig == nullptr) {
+  getCut4Fig_ = ToFunction<EngineEntryPoint>(libraries.Find(engine_, cut4figName));
+  getCs4Fig_ = ToFunction<EngineEntryPoint>(libraries.Find(engine_, cs4figName));
+  if (getCut4Fig_ == nullptr || getCs4Fig_ == nullptr) {
     app_.ShowMessage(IDS_ENGINE_PROCS_MISSING);
     result = false;
   }
   // The LC table comes with the newer entry point; an engine without it
   // keeps the four-figure tables and leaves the LC button disabled.
-  m_pfnShelfkeyCutter = ToFunction<EngineCutterFunction>(libraries.Find(m_hEngine, app_.String(IDS_LC_PROC)));
+  shelfkeyCutter_ = ToFunction<EngineCutterFunction>(libraries.Find(engine_, app_.String(IDS_LC_PROC)));
   EnableLcButton();
   return result;
 }
@@ -248,26 +248,26 @@ void CCutterDlg::ComputeCutter(int tableType, std::string heading, std::string& 
   if (tableType == kTableLc) {
     // The LC table needs no file; the heading goes to the engine as UTF-8,
     // cut where a character ends when it is too long.
-    if (m_pfnShelfkeyCutter == nullptr) return;
+    if (shelfkeyCutter_ == nullptr) return;
     char utf8[kEngineBufferSize] = {};
     CopyIntoBuffer(utf8, heading.substr(0, shelfkey::text::Utf8Prefix(heading, kEngineBufferSize - 1)));
-    const int n = m_pfnShelfkeyCutter(SHELFKEY_SCHEME_LC, nullptr, utf8, output, sizeof output);
+    const int n = shelfkeyCutter_(SHELFKEY_SCHEME_LC, nullptr, utf8, output, sizeof output);
     result.assign(output, n > 0 ? static_cast<std::size_t>(n) : 0);  // nothing to file under: empty
     return;
   }
-  if (m_pfnGetCut4Fig == nullptr || m_pfnGetCs4Fig == nullptr) return;
+  if (getCut4Fig_ == nullptr || getCs4Fig_ == nullptr) return;
   if (tableType == kTableCut4Fig) {
     CopyIntoBuffer(indexFile, cut4figFile);
-    m_pfnGetCut4Fig(indexFile, headingBuffer, output);
+    getCut4Fig_(indexFile, headingBuffer, output);
   } else {
     CopyIntoBuffer(indexFile, cs4figFile);
-    m_pfnGetCs4Fig(indexFile, headingBuffer, output);
+    getCs4Fig_(indexFile, headingBuffer, output);
   }
   result.assign(output, strnlen(output, kEngineBufferSize));
 }
 
 void CCutterDlg::EnableLcButton() {
-  if (view_ != nullptr && view_->HasControl(IDC_TYPE_LC)) view_->EnableControl(IDC_TYPE_LC, m_pfnShelfkeyCutter != nullptr);
+  if (view_ != nullptr && view_->HasControl(IDC_TYPE_LC)) view_->EnableControl(IDC_TYPE_LC, shelfkeyCutter_ != nullptr);
 }
 
 void CCutterDlg::OnChangeText() {
@@ -290,7 +290,7 @@ void CCutterDlg::OnChangeText() {
     return;
   }
   std::string cutter;
-  ComputeCutter(m_nTableType, text, cutter);
+  ComputeCutter(tableType_, text, cutter);
   view_->SetText(IDC_CUTTER, cutter);
   UpdateShelf();
 }
@@ -318,19 +318,19 @@ void CCutterDlg::ShowShelfPanel() {
   const bool available = app_.Platform().shelves != nullptr;
   view_->ShowControl(IDC_SHELF_TOGGLE, available);
   fillingPanel_ = true;
-  view_->SetText(IDC_SHELF_CLASS, m_strShelfClass);
-  view_->SetText(IDC_SHELF_SOURCE, m_strShelfList);
+  view_->SetText(IDC_SHELF_CLASS, shelfClass_);
+  view_->SetText(IDC_SHELF_SOURCE, shelfList_);
   fillingPanel_ = false;
-  view_->SetText(IDC_SHELF_TOGGLE, app_.String(m_bShelfPanel ? IDS_SHELF_HIDE : IDS_SHELF_SHOW));
-  view_->ShowPanel(available && m_bShelfPanel);
+  view_->SetText(IDC_SHELF_TOGGLE, app_.String(shelfPanel_ ? IDS_SHELF_HIDE : IDS_SHELF_SHOW));
+  view_->ShowPanel(available && shelfPanel_);
   ShowLabelPlace();
 }
 
 void CCutterDlg::OnShelfToggle() {
   if (view_ == nullptr || app_.Platform().shelves == nullptr) return;
-  m_bShelfPanel = !m_bShelfPanel;
-  view_->SetText(IDC_SHELF_TOGGLE, app_.String(m_bShelfPanel ? IDS_SHELF_HIDE : IDS_SHELF_SHOW));
-  view_->ShowPanel(m_bShelfPanel);
+  shelfPanel_ = !shelfPanel_;
+  view_->SetText(IDC_SHELF_TOGGLE, app_.String(shelfPanel_ ? IDS_SHELF_HIDE : IDS_SHELF_SHOW));
+  view_->ShowPanel(shelfPanel_);
   UpdateShelf();
 }
 
@@ -373,7 +373,7 @@ std::size_t CCutterDlg::LabelSheetIndex() const {
   if (labels == nullptr) return 0;
   const std::vector<platform::LabelSheet> sheets = labels->Sheets();
   for (std::size_t i = 0; i < sheets.size(); ++i) {
-    if (sheets[i].name == m_strLabelSheet) return i;
+    if (sheets[i].name == labelSheet_) return i;
   }
   return 0;  // the first, where the setting names none that is known
 }
@@ -387,8 +387,8 @@ void CCutterDlg::ShowLabelPlace() {
   const std::vector<platform::LabelSheet> sheets = labels->Sheets();
   if (sheets.empty()) return;
   const platform::LabelSheet& sheet = sheets[LabelSheetIndex()];
-  if (m_nLabelPlace < 1 || m_nLabelPlace > sheet.places) m_nLabelPlace = 1;
-  view_->SetText(IDC_LABEL_PLACE, std::to_string(m_nLabelPlace));
+  if (labelPlace_ < 1 || labelPlace_ > sheet.places) labelPlace_ = 1;
+  view_->SetText(IDC_LABEL_PLACE, std::to_string(labelPlace_));
   view_->SetText(IDC_LABEL_SHEET, Fill(app_.String(IDS_LABEL_SHEET), {std::to_string(sheet.places), sheet.name}));
 }
 
@@ -405,14 +405,14 @@ void CCutterDlg::OnSaveLabel() {
   std::vector<std::string> types;
   for (const platform::LabelSheet& sheet : sheets) types.push_back(sheet.description + " (*.pdf)");
   const std::optional<platform::DialogView::SaveChoice> chosen = view_->ChooseSaveFile(
-      app_.String(IDS_LABEL_SAVE_TITLE), m_strLabelFile, types, static_cast<int>(LabelSheetIndex()));
+      app_.String(IDS_LABEL_SAVE_TITLE), labelFile_, types, static_cast<int>(LabelSheetIndex()));
   if (!chosen) return;
   const std::size_t index = chosen->type >= 0 && static_cast<std::size_t>(chosen->type) < sheets.size()
                                 ? static_cast<std::size_t>(chosen->type)
                                 : LabelSheetIndex();
   const platform::LabelSheet& sheet = sheets[index];
-  m_strLabelSheet = sheet.name;
-  m_strLabelFile = chosen->path;
+  labelSheet_ = sheet.name;
+  labelFile_ = chosen->path;
   // The place as the field has it, checked against the sheet chosen.
   const std::string typed = Trimmed(view_->GetText(IDC_LABEL_PLACE));
   const int place = !typed.empty() && typed.size() < 6 && typed.find_first_not_of("0123456789") == std::string::npos
@@ -429,7 +429,7 @@ void CCutterDlg::OnSaveLabel() {
     return;
   }
   // The next label goes to the next place; after the sheet's last, a new sheet.
-  m_nLabelPlace = place % sheet.places + 1;
+  labelPlace_ = place % sheet.places + 1;
   ShowLabelPlace();
   std::string saved = Fill(app_.String(IDS_LABEL_SAVED), {callNumber, chosen->path, std::to_string(place), sheet.name});
   if (!view_->OpenDocument(chosen->path)) saved += app_.String(IDS_LABEL_NOT_OPENED);
@@ -443,7 +443,7 @@ void CCutterDlg::ShowShelfIdle(const std::string& callNumber, unsigned message) 
 }
 
 void CCutterDlg::UpdateShelf() {
-  if (view_ == nullptr || fillingPanel_ || !m_bShelfPanel || !view_->HasControl(IDC_CALL_NUMBER)) return;
+  if (view_ == nullptr || fillingPanel_ || !shelfPanel_ || !view_->HasControl(IDC_CALL_NUMBER)) return;
   platform::ShelfLists* shelves = app_.Platform().shelves;
   if (shelves == nullptr) return;
   ++shelfSerial_;  // an answer still on its way is of no more use
@@ -455,7 +455,7 @@ void CCutterDlg::UpdateShelf() {
   query.classText = Trimmed(view_->GetText(IDC_SHELF_CLASS));
   query.title = Trimmed(view_->GetText(IDC_SHELF_TITLE));
   query.source = Trimmed(view_->GetText(IDC_SHELF_SOURCE));
-  query.lc = m_nTableType == kTableLc;
+  query.lc = tableType_ == kTableLc;
   if (Trimmed(query.heading).empty()) {
     ShowShelfIdle("", IDS_SHELF_NO_HEADING);
     return;
@@ -465,7 +465,7 @@ void CCutterDlg::UpdateShelf() {
     return;
   }
   view_->SetText(IDC_SHELF_STATUS, app_.String(IDS_SHELF_LOOKING));
-  shelves->Ask(query, [this, alive = std::weak_ptr<int>(alive_)](const platform::ShelfAnswer& answer) {
+  shelves->Ask(query, [this, alive = std::weak_ptr<int>(dialogLifetime_)](const platform::ShelfAnswer& answer) {
     if (alive.lock()) OnShelfAnswer(answer);
   });
 }

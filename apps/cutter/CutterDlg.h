@@ -49,7 +49,7 @@ class CCutterDlg {
 
   // Initialisation: stored table type, radio buttons, icons, engine, caption.
   bool OnInitDialog();
-  // The radio group and m_nTableType, in the save (controls to member) or
+  // The radio group and tableType_, in the save (controls to member) or
   // load direction.
   void DoDataExchange(bool save);
   bool UpdateData(bool save = true);
@@ -98,25 +98,25 @@ class CCutterDlg {
   void SaveSettings();
   void GetVersionParts(std::string& major, std::string& minor, std::string& build);
 
-  platform::IconHandle m_hIcon = nullptr;
-  int m_nTableType;
-  platform::LibraryHandle m_hEngine;
-  EngineEntryPoint m_pfnGetCut4Fig;
-  EngineEntryPoint m_pfnGetCs4Fig;
+  platform::IconHandle icon_ = nullptr;
+  int tableType_;
+  platform::LibraryHandle engine_;
+  EngineEntryPoint getCut4Fig_;
+  EngineEntryPoint getCs4Fig_;
   // shelfkey_cutter, which gives LC Cutters; null in an engine without it,
   // whose LC button is then disabled.
-  EngineCutterFunction m_pfnShelfkeyCutter = nullptr;
+  EngineCutterFunction shelfkeyCutter_ = nullptr;
 
   // The panel's settings, as read at the start (ShelfPanel, ShelfClass,
   // ShelfList): an entry is written back only when it has changed, so a
   // settings file stays as it was for those who never open the panel.
-  bool m_bShelfPanel = false;
-  std::string m_strShelfClass;
-  std::string m_strShelfList;
+  bool shelfPanel_ = false;
+  std::string shelfClass_;
+  std::string shelfList_;
   // The label's settings (LabelSheet, LabelPlace, LabelFile), kept the same way.
-  std::string m_strLabelSheet;
-  int m_nLabelPlace = 1;
-  std::string m_strLabelFile;
+  std::string labelSheet_;
+  int labelPlace_ = 1;
+  std::string labelFile_;
 
  private:
   void ShowShelfPanel();
@@ -135,7 +135,7 @@ class CCutterDlg {
   bool fillingPanel_ = false;     // the panel's fields are being filled from the settings
   std::uint64_t shelfSerial_ = 0;  // of the latest question
   // Answers that arrive after the dialog has gone find it expired.
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  std::shared_ptr<int> dialogLifetime_ = std::make_shared<int>(0);
 };
 
 }  // namespace cutter

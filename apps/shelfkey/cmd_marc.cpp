@@ -48,69 +48,69 @@ struct MarcOptions {
 };
 
 // Returns kExitOk, or the usage error's status once it is printed.
-int ReadMarcOptions(const Args& args, const Streams& io, MarcOptions& o) {
+int ReadMarcOptions(const Args& args, const Streams& io, MarcOptions& settings) {
   const char* command = "marc";
-  if (int status = ReadCutterTable(args, io, command, o.scheme, o.index); status != kExitOk) return status;
+  if (int status = ReadCutterTable(args, io, command, settings.scheme, settings.index); status != kExitOk) return status;
   if (auto charset = args.Value("charset")) {
     const std::string name = Lower(*charset);
     if (name == "marc8" || name == "marc-8") {
-      o.charset = marc::Charset::kMarc8;
+      settings.charset = marc::Charset::kMarc8;
     } else if (name == "utf-8" || name == "utf8") {
-      o.charset = marc::Charset::kUtf8;
+      settings.charset = marc::Charset::kUtf8;
     } else {
       return UsageError(io, command, "unknown character set '" + *charset + "'; use marc8 or utf-8");
     }
   }
   if (auto heading = args.Value("heading")) {
-    o.heading = marc::ParseHeadingSource(*heading);
-    if (!o.heading) return UsageError(io, command, "--heading needs a data field and a subfield, such as 600$a");
+    settings.heading = marc::ParseHeadingSource(*heading);
+    if (!settings.heading) return UsageError(io, command, "--heading needs a data field and a subfield, such as 600$a");
   }
   if (args.operands.empty()) return UsageError(io, command, "expected one or more MARC files ('-' for standard input)");
-  o.files = args.operands;
+  settings.files = args.operands;
   // LC call numbers live in 090, Dewey ones in 092.
-  o.field = args.Value("field").value_or(o.scheme == CutterTable::kLc ? "090" : "092");
-  if (o.field.size() != 3 || o.field.find_first_not_of("0123456789") != std::string::npos ||
-      o.field.compare(0, 2, "00") == 0) {
+  settings.field = args.Value("field").value_or(settings.scheme == CutterTable::kLc ? "090" : "092");
+  if (settings.field.size() != 3 || settings.field.find_first_not_of("0123456789") != std::string::npos ||
+      settings.field.compare(0, 2, "00") == 0) {
     return UsageError(io, command, "--field needs the tag of a data field, such as 092");
   }
-  o.write = args.Value("write");
-  if (o.write && *o.write == "-") {
+  settings.write = args.Value("write");
+  if (settings.write && *settings.write == "-") {
     return UsageError(io, command, "--write needs a file: the report goes to standard output");
   }
-  o.replace = args.Has("replace");
-  o.workMark = args.Has("work-mark");
-  if (o.workMark && o.scheme == CutterTable::kLc) {
+  settings.replace = args.Has("replace");
+  settings.workMark = args.Has("work-mark");
+  if (settings.workMark && settings.scheme == CutterTable::kLc) {
     return UsageError(io, command, "--work-mark goes with the four-figure tables; an LC call number has none");
   }
-  o.json = args.Has("json");
-  o.callNumber = args.Has("call-number");
-  o.date = args.Has("date");
-  if (o.date && !o.callNumber) return UsageError(io, command, "--date goes with --call-number");
-  if (o.workMark && o.callNumber) {
+  settings.json = args.Has("json");
+  settings.callNumber = args.Has("call-number");
+  settings.date = args.Has("date");
+  if (settings.date && !settings.callNumber) return UsageError(io, command, "--date goes with --call-number");
+  if (settings.workMark && settings.callNumber) {
     return UsageError(io, command, "--call-number gives a Dewey call number its work mark itself");
   }
-  o.shelfList = args.Value("shelf-list");
-  o.updateShelfList = args.Has("update-shelf-list");
-  if (o.shelfList && !o.callNumber) return UsageError(io, command, "--shelf-list goes with --call-number");
-  if (o.shelfList && *o.shelfList == "-" && std::find(o.files.begin(), o.files.end(), "-") != o.files.end()) {
+  settings.shelfList = args.Value("shelf-list");
+  settings.updateShelfList = args.Has("update-shelf-list");
+  if (settings.shelfList && !settings.callNumber) return UsageError(io, command, "--shelf-list goes with --call-number");
+  if (settings.shelfList && *settings.shelfList == "-" && std::find(settings.files.begin(), settings.files.end(), "-") != settings.files.end()) {
     return UsageError(io, command, "standard input cannot be both the records and the shelf list");
   }
-  if (o.updateShelfList) {
-    if (!o.shelfList) return UsageError(io, command, "--update-shelf-list needs --shelf-list STORE");
-    if (shelflist::IsCatalogue(*o.shelfList)) {
+  if (settings.updateShelfList) {
+    if (!settings.shelfList) return UsageError(io, command, "--update-shelf-list needs --shelf-list STORE");
+    if (shelflist::IsCatalogue(*settings.shelfList)) {
       return UsageError(io, command, "--update-shelf-list adds to a store, not to a catalogue");
     }
-    if (!o.write) return UsageError(io, command, "--update-shelf-list adds the numbers written to '-o OUT'");
+    if (!settings.write) return UsageError(io, command, "--update-shelf-list adds the numbers written to '-o OUT'");
   }
-  if (int status = ReadCatalogueOptions(args, io, command, o.catalogue); status != kExitOk) return status;
+  if (int status = ReadCatalogueOptions(args, io, command, settings.catalogue); status != kExitOk) return status;
   if (auto given = args.Value("input")) {
     const std::string name = Lower(*given);
     if (name == "iso2709") {
-      o.input = marc::Format::kIso2709;
+      settings.input = marc::Format::kIso2709;
     } else if (name == "marcxml") {
-      o.input = marc::Format::kMarcXml;
+      settings.input = marc::Format::kMarcXml;
     } else if (name == "json") {
-      o.input = marc::Format::kMarcJson;
+      settings.input = marc::Format::kMarcJson;
     } else {
       return UsageError(io, command, "unknown input format '" + *given + "'; use iso2709, marcxml or json");
     }
@@ -131,7 +131,7 @@ struct MarcInput {
 };
 
 // Opens an input and tells its format from its first bytes (unless given).
-int OpenMarcInput(const std::string& name, const MarcOptions& o, const Streams& io, MarcInput& in) {
+int OpenMarcInput(const std::string& name, const MarcOptions& settings, const Streams& io, MarcInput& in) {
   const char* command = "marc";
   in.name = name;
   if (shelfkey::Status opened = in.file.Open(name, io.in); !opened.ok()) {
@@ -152,7 +152,7 @@ int OpenMarcInput(const std::string& name, const MarcOptions& o, const Streams& 
                  command, name.c_str());
     return kExitDataError;
   }
-  in.format = o.input ? *o.input : marc::DetectFormat(in.start);
+  in.format = settings.input ? *settings.input : marc::DetectFormat(in.start);
   return kExitOk;
 }
 
@@ -160,8 +160,8 @@ int OpenMarcInput(const std::string& name, const MarcOptions& o, const Streams& 
 // file is made beside its place and renamed into it when complete.
 class MarcOutput {
  public:
-  explicit MarcOutput(const MarcOptions& o) : field_(o.field), replace_(o.replace), callNumber_(o.callNumber) {
-    if (o.write) file_.emplace(*o.write);
+  explicit MarcOutput(const MarcOptions& settings) : field_(settings.field), replace_(settings.replace), callNumber_(settings.callNumber) {
+    if (settings.write) file_.emplace(*settings.write);
   }
   bool Enabled() const { return file_.has_value(); }
   shelfkey::Status Begin() { return file_ ? file_->Begin() : shelfkey::Status::Ok(); }
@@ -251,25 +251,25 @@ class MarcOutput {
 class ShelfFitting {
  public:
   // Returns kExitOk, or the status once the failure is printed.
-  int Open(const MarcOptions& o, const Streams& io) {
-    if (!o.shelfList) return kExitOk;
-    scheme_ = o.scheme == CutterTable::kLc ? callnumber::Classification::kLc : callnumber::Classification::kDewey;
+  int Open(const MarcOptions& settings, const Streams& io) {
+    if (!settings.shelfList) return kExitOk;
+    scheme_ = settings.scheme == CutterTable::kLc ? callnumber::Classification::kLc : callnumber::Classification::kDewey;
     shelfkey::Status opened;
-    if (o.updateShelfList) {
-      opened = shelflist::Store::Open(*o.shelfList, shelflist::Store::Mode::kWrite, store_);
+    if (settings.updateShelfList) {
+      opened = shelflist::Store::Open(*settings.shelfList, shelflist::Store::Mode::kWrite, store_);
       // Held from the first fit until the numbers are added: another run
       // that updates the store waits, so no number goes to two works.
       if (opened.ok()) {
         opened = store_->HoldWriting([&] {
           std::fprintf(io.err, "shelfkey marc: waiting for another run that updates the shelf list '%s'\n",
-                       o.shelfList->c_str());
+                       settings.shelfList->c_str());
         });
       }
       library_ = store_.get();
     } else {
       shelflist::SourceOptions options;
       options.scheme = scheme_;
-      opened = shelflist::OpenShelfList(*o.shelfList, io.in, options, o.catalogue, source_);
+      opened = shelflist::OpenShelfList(*settings.shelfList, io.in, options, settings.catalogue, source_);
       library_ = source_.get();
     }
     if (!opened.ok()) {
@@ -352,44 +352,44 @@ struct MarcCounts {
 
 int RunMarc(const Args& args, const Streams& io) {
   const char* command = "marc";
-  MarcOptions o;
-  if (int status = ReadMarcOptions(args, io, o); status != kExitOk) return status;
+  MarcOptions settings;
+  if (int status = ReadMarcOptions(args, io, settings); status != kExitOk) return status;
 
   // Every file is opened, its format told from its first bytes, and the
   // table checked, before any output. Each is then read a block at a time.
-  std::vector<MarcInput> inputs(o.files.size());
-  for (std::size_t i = 0; i < o.files.size(); ++i) {
-    if (int status = OpenMarcInput(o.files[i], o, io, inputs[i]); status != kExitOk) return status;
+  std::vector<MarcInput> inputs(settings.files.size());
+  for (std::size_t i = 0; i < settings.files.size(); ++i) {
+    if (int status = OpenMarcInput(settings.files[i], settings, io, inputs[i]); status != kExitOk) return status;
   }
   std::optional<DecodedTable> decoded;
-  if (int status = LoadTable(o.index, o.scheme, io, command, decoded); status != kExitOk) return status;
+  if (int status = LoadTable(settings.index, settings.scheme, io, command, decoded); status != kExitOk) return status;
   // The output never replaces an input, by whatever name.
-  for (std::size_t i = 0; o.write && i < o.files.size(); ++i) {
-    if (shelfkey::files::IsSameFile(o.files[i], io.in, *o.write)) {
+  for (std::size_t i = 0; settings.write && i < settings.files.size(); ++i) {
+    if (shelfkey::files::IsSameFile(settings.files[i], io.in, *settings.write)) {
       std::fprintf(io.err, "shelfkey %s: '%s' is a file being read; give another output file\n", command,
-                   o.write->c_str());
+                   settings.write->c_str());
       return kExitCantCreate;
     }
   }
   ShelfFitting shelf;
-  if (int status = shelf.Open(o, io); status != kExitOk) return status;
-  MarcOutput output(o);
+  if (int status = shelf.Open(settings, io); status != kExitOk) return status;
+  MarcOutput output(settings);
   if (shelfkey::Status failure = output.Begin(); !failure.ok()) {
     std::fprintf(io.err, "shelfkey %s: %s\n", command, failure.message().c_str());
     return kExitCantCreate;
   }
 
   // Each record: its outcome, its row, and its bytes to the output.
-  RecordReport report(io.out, o.json, o.callNumber, shelf.Enabled());
-  catalog::RecordCataloguer cataloguer(decoded ? &*decoded : nullptr, o.scheme,
-                                       {.heading = o.heading, .workMark = o.workMark, .callNumber = o.callNumber,
-                                        .date = o.date});
+  RecordReport report(io.out, settings.json, settings.callNumber, shelf.Enabled());
+  catalog::RecordCataloguer cataloguer(decoded ? &*decoded : nullptr, settings.scheme,
+                                       {.heading = settings.heading, .workMark = settings.workMark, .callNumber = settings.callNumber,
+                                        .date = settings.date});
   MarcCounts count;
   int readError = 0;
   shelfkey::Status shelfFailure;
   catalog::RecordOutcome outcome;  // its strings keep their room from record to record
   for (std::size_t f = 0; f < inputs.size() && !report.Out().Failed(); ++f) {
-    const std::unique_ptr<marc::RecordStream> records = inputs[f].Records(o.charset);
+    const std::unique_ptr<marc::RecordStream> records = inputs[f].Records(settings.charset);
     std::uint64_t number = 0;
     for (marc::StreamRecord r; records->Next(r);) {
       ++count.read;
@@ -458,7 +458,7 @@ int RunMarc(const Args& args, const Streams& io) {
       std::fprintf(io.err, "shelfkey %s: %s\n", command, failure.message().c_str());
       return ExitStatusOf(failure);
     }
-    if (int status = shelf.Update(*o.shelfList, io); status != kExitOk) return status;
+    if (int status = shelf.Update(*settings.shelfList, io); status != kExitOk) return status;
   }
   std::fprintf(io.err, "shelfkey %s: %s read: %llu done, %llu skipped, %llu unreadable\n", command,
                Plural(count.read, "record", "records").c_str(), static_cast<unsigned long long>(count.done),

@@ -15,8 +15,8 @@
 #include "shelflist/sources.h"
 
 namespace cutter::shelf {
-namespace sl = shelfkey::shelflist;
-namespace cn = shelfkey::callnumber;
+namespace shelflist = shelfkey::shelflist;
+namespace callnumber = shelfkey::callnumber;
 using platform::ShelfAnswer;
 using platform::ShelfQuery;
 using platform::ShelfRow;
@@ -39,17 +39,17 @@ bool FileStamp(const std::string& path, std::uint64_t& size, std::time_t& modifi
 // A Cutter or author mark without what a work adds to it (a Dewey work mark,
 // "S355g" of "S355"), its full stop or its case: what tells whether the
 // table's number is held.
-std::string Bare(std::string_view cutter) { return cn::SplitMark(cutter).Bare(); }
+std::string Bare(std::string_view cutter) { return callnumber::SplitMark(cutter).Bare(); }
 
-std::string BasisText(sl::Basis basis) {
+std::string BasisText(shelflist::Basis basis) {
   switch (basis) {
-    case sl::Basis::kTable:
+    case shelflist::Basis::kTable:
       return "The table's number: it files in its place and nobody holds it.";
-    case sl::Basis::kFitted:
+    case shelflist::Basis::kFitted:
       return "The table's number is taken or out of place: this one fits between its neighbours.";
-    case sl::Basis::kAuthor:
+    case shelflist::Basis::kAuthor:
       return "Beside the author's other works.";
-    case sl::Basis::kEdition:
+    case shelflist::Basis::kEdition:
       return "Another edition of a work on the shelf.";
   }
   return {};
@@ -66,7 +66,7 @@ void ShelfAnswerer::Forget() {
 }
 
 std::string ShelfAnswerer::Open(const std::string& source) {
-  const bool catalogue = sl::IsCatalogue(source);
+  const bool catalogue = shelflist::IsCatalogue(source);
   std::uint64_t size = 0;
   std::time_t modified = 0;
   const bool stamped = !catalogue && FileStamp(source, size, modified);
@@ -77,12 +77,12 @@ std::string ShelfAnswerer::Open(const std::string& source) {
     if (stamped && size == size_ && modified == modified_) return {};
   }
   Forget();
-  sl::SourceOptions options;
-  options.scheme = lc_ ? cn::Classification::kLc : cn::Classification::kDewey;
-  sl::CatalogueOptions catalogueOptions;
+  shelflist::SourceOptions options;
+  options.scheme = lc_ ? callnumber::Classification::kLc : callnumber::Classification::kDewey;
+  shelflist::CatalogueOptions catalogueOptions;
   catalogueOptions.timeoutSeconds = options_.timeoutSeconds;
-  std::unique_ptr<sl::ShelfList> opened;
-  if (shelfkey::Status s = sl::OpenShelfList(source, nullptr, options, catalogueOptions, opened); !s.ok()) {
+  std::unique_ptr<shelflist::ShelfList> opened;
+  if (shelfkey::Status s = shelflist::OpenShelfList(source, nullptr, options, catalogueOptions, opened); !s.ok()) {
     return "The shelf list cannot be used: " + s.message();
   }
   shelf_ = std::move(opened);
@@ -95,11 +95,11 @@ std::string ShelfAnswerer::Open(const std::string& source) {
 ShelfAnswer ShelfAnswerer::Answer(const ShelfQuery& query) {
   ShelfAnswer answer;
   answer.serial = query.serial;
-  const cn::Classification scheme = query.lc ? cn::Classification::kLc : cn::Classification::kDewey;
+  const callnumber::Classification scheme = query.lc ? callnumber::Classification::kLc : callnumber::Classification::kDewey;
   {
-    sl::KeyRange range;
+    shelflist::KeyRange range;
     std::string classPart;
-    if (shelfkey::Status s = sl::ClassRange(query.classText, scheme, range, classPart); !s.ok()) {
+    if (shelfkey::Status s = shelflist::ClassRange(query.classText, scheme, range, classPart); !s.ok()) {
       answer.message = "'" + query.classText + "' is no " + (query.lc ? "LC" : "Dewey") + " class (" + s.message() +
                        ")" +
                        (query.lc ? "; a Dewey class takes a four-figure table" : "; an LC class takes the LC Cutter Table") +
@@ -116,8 +116,8 @@ ShelfAnswer ShelfAnswerer::Answer(const ShelfQuery& query) {
     lc_ = query.lc;
     Forget();
   }
-  sl::MemoryShelfList none;
-  sl::ShelfList* shelf = &none;
+  shelflist::MemoryShelfList none;
+  shelflist::ShelfList* shelf = &none;
   std::string trouble;
   if (!query.source.empty()) {
     trouble = Open(query.source);
@@ -132,23 +132,23 @@ ShelfAnswer ShelfAnswerer::Answer(const ShelfQuery& query) {
     }
   }
 
-  sl::FitRequest request;
+  shelflist::FitRequest request;
   request.scheme = scheme;
   request.classText = query.classText;
   request.heading = query.heading;
   request.title = query.title;
   request.tableCutter = query.tableCutter;
-  sl::FitResult result;
-  sl::Surroundings around;
-  shelfkey::Status fitted = sl::Fit(*shelf, request, result);
-  if (fitted.ok() && shelf != &none) fitted = sl::Around(*shelf, request, result, options_.neighbours, around);
+  shelflist::FitResult result;
+  shelflist::Surroundings around;
+  shelfkey::Status fitted = shelflist::Fit(*shelf, request, result);
+  if (fitted.ok() && shelf != &none) fitted = shelflist::Around(*shelf, request, result, options_.neighbours, around);
   if (!fitted.ok() && fitted.code() != shelfkey::Status::Code::kInvalidArgument && shelf != &none) {
     // The shelf list failed (a catalogue that did not answer, a damaged
     // store): the table's number alone, and why.
     trouble = "The shelf list did not answer: " + fitted.message();
     Forget();
     shelf = &none;
-    fitted = sl::Fit(none, request, result);
+    fitted = shelflist::Fit(none, request, result);
   }
   if (shelf != &none) shelf->EndReading();  // writers may go on
   if (!fitted.ok()) {
@@ -157,7 +157,7 @@ ShelfAnswer ShelfAnswerer::Answer(const ShelfQuery& query) {
   }
 
   answer.callNumber = result.callNumber;
-  answer.basis = sl::BasisName(result.basis);
+  answer.basis = shelflist::BasisName(result.basis);
   if (!trouble.empty()) {
     answer.message = trouble;
   } else if (query.source.empty()) {
@@ -168,9 +168,9 @@ ShelfAnswer ShelfAnswerer::Answer(const ShelfQuery& query) {
   }
   if (shelf == &none) return answer;  // nothing of the library's to show
 
-  const std::string headingKey = sl::MatchKey(query.heading);
+  const std::string headingKey = shelflist::MatchKey(query.heading);
   const std::string tableCutter = Bare(query.tableCutter);
-  auto row = [&](const sl::ShelfEntry& e) {
+  auto row = [&](const shelflist::ShelfEntry& e) {
     ShelfRow r;
     r.callNumber = e.callNumber;
     r.heading = e.heading;
@@ -182,9 +182,9 @@ ShelfAnswer ShelfAnswerer::Answer(const ShelfQuery& query) {
     }
     return r;
   };
-  for (const sl::ShelfEntry& e : around.before) answer.rows.push_back(row(e));
+  for (const shelflist::ShelfEntry& e : around.before) answer.rows.push_back(row(e));
   answer.rows.push_back({ShelfRow::Mark::kProposal, result.callNumber, query.heading, query.title});
-  for (const sl::ShelfEntry& e : around.after) answer.rows.push_back(row(e));
+  for (const shelflist::ShelfEntry& e : around.after) answer.rows.push_back(row(e));
   return answer;
 }
 
@@ -207,7 +207,7 @@ struct ShelfService::State {
       if (self->stopping) return;
       auto [query, reply] = std::move(*self->pending);
       self->pending.reset();
-      self->askingCatalogue = sl::IsCatalogue(query.source);
+      self->askingCatalogue = shelflist::IsCatalogue(query.source);
       lock.unlock();
       ShelfAnswer answer = self->answerer.Answer(query);
       lock.lock();

@@ -21,7 +21,7 @@ std::uint64_t Power(std::size_t n) {
   return p;
 }
 
-std::string Written(std::uint64_t value, std::size_t n) {
+std::string ZeroPadded(std::uint64_t value, std::size_t n) {
   std::string s(n, '0');
   for (std::size_t i = n; i-- > 0; value /= 10) s[i] = static_cast<char>('0' + value % 10);
   return s;
@@ -71,7 +71,7 @@ std::optional<FittedDigits> FitDigits(std::string_view lower, std::string_view u
     std::uint64_t bestDistance = 0;
     auto consider = [&](std::uint64_t v) {
       if (v < from || v > to) return;
-      const std::string s = Written(v, n);
+      const std::string s = ZeroPadded(v, n);
       if (s.back() == '0' || s.front() == '0') return;  // a Cutter's digits neither begin nor end in 0
       if (rules.reservedFirst && s.front() == *rules.reservedFirst) return;
       const int rank = Rank(s.back(), rules);
@@ -92,7 +92,7 @@ std::optional<FittedDigits> FitDigits(std::string_view lower, std::string_view u
       for (std::uint64_t step = 0; step <= 20; ++step) consider(past + step);
     }
     if (!best) continue;
-    FittedDigits fitted{Written(*best, n), bestRank == 2};
+    FittedDigits fitted{ZeroPadded(*best, n), bestRank == 2};
     if (!fitted.avoidedEnding) return fitted;
     if (!avoided) avoided = fitted;  // a longer string may end better
   }

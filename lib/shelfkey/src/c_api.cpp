@@ -24,7 +24,7 @@ bool IsAscii(std::string_view text) {
 }
 
 // Copies a number into the caller's buffer, or says that it does not fit.
-int Give(std::string_view number, char* out, std::size_t capacity) {
+int CopyToCaller(std::string_view number, char* out, std::size_t capacity) {
   if (number.size() >= capacity) return SHELFKEY_BUFFER_TOO_SMALL;
   std::memcpy(out, number.data(), number.size());
   out[number.size()] = '\0';
@@ -61,7 +61,7 @@ int Cutter(int scheme, const char* tableFile, const char* heading, char* out, st
   if (scheme == SHELFKEY_SCHEME_LC) {
     const std::string cutter = shelfkey::lc::Cutter(shelfkey::lc::FilingForm(engine));
     if (cutter.empty()) return SHELFKEY_NOTHING_TO_FILE;
-    return Give(cutter, out, capacity);
+    return CopyToCaller(cutter, out, capacity);
   }
   shelfkey::FilingKey key;
   shelfkey::MakeFilingKey(engine, key);
@@ -74,7 +74,7 @@ int Cutter(int scheme, const char* tableFile, const char* heading, char* out, st
     case shelfkey::LookupOutcome::kFound:
       break;
   }
-  return Give(number, out, capacity);
+  return CopyToCaller(number, out, capacity);
 }
 
 }  // namespace

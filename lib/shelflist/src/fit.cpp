@@ -61,20 +61,20 @@ std::string_view AfterInitial(std::string_view key) {
 
 class Fitter {
  public:
-  Fitter(ShelfList& shelf, const FitRequest& request, FitResult& out) : shelf_(shelf), r_(request), out_(out) {}
+  Fitter(ShelfList& shelf, const FitRequest& request, FitResult& out) : shelf_(shelf), request_(request), out_(out) {}
 
   shelfkey::Status Run() {
-    if (!r_.date.empty() && !callnumber::IsYear(r_.date)) {
-      return shelfkey::Status::InvalidArgument("'" + r_.date + "' is no year (four digits, as 1998)");
+    if (!request_.date.empty() && !callnumber::IsYear(request_.date)) {
+      return shelfkey::Status::InvalidArgument("'" + request_.date + "' is no year (four digits, as 1998)");
     }
     callnumber::CallNumber cls;
-    if (shelfkey::Status s = callnumber::ParseClass(r_.classText, r_.scheme, cls); !s.ok()) return s;
+    if (shelfkey::Status s = callnumber::ParseClass(request_.classText, request_.scheme, cls); !s.ok()) return s;
     SetClass(cls);
-    headingKey_ = callnumber::FilingForm(r_.heading);
+    headingKey_ = callnumber::FilingForm(request_.heading);
     if (headingKey_.empty()) return shelfkey::Status::InvalidArgument("the heading has no letter or digit to file under");
-    titleKey_ = callnumber::TitleFilingForm(r_.title, r_.titleWithArticle);
-    table_ = SplitMark(r_.tableCutter);
-    if (table_.letters.empty()) return shelfkey::Status::InvalidArgument("'" + r_.tableCutter + "' is no Cutter number");
+    titleKey_ = callnumber::TitleFilingForm(request_.title, request_.titleWithArticle);
+    table_ = SplitMark(request_.tableCutter);
+    if (table_.letters.empty()) return shelfkey::Status::InvalidArgument("'" + request_.tableCutter + "' is no Cutter number");
     table_.rest.clear();
     shelfkey::Status fitted = Choose();
     if (!fitted.ok()) return fitted;
@@ -82,7 +82,7 @@ class Fitter {
   }
 
  private:
-  bool Lc() const { return r_.scheme == callnumber::Classification::kLc; }
+  bool Lc() const { return request_.scheme == callnumber::Classification::kLc; }
 
   void SetClass(const callnumber::CallNumber& cls) {
     cls_ = cls;
@@ -110,7 +110,7 @@ class Fitter {
     if (at != marks_.end()) return at->second;
     std::optional<Mark> mark;
     callnumber::CallNumber number;
-    if (callnumber::Parse(e.callNumber, r_.scheme, number).ok()) {
+    if (callnumber::Parse(e.callNumber, request_.scheme, number).ok()) {
       if (auto i = callnumber::CutterAfterClass(number, cls_)) {
         mark = SplitMark(number.elements[*i].text);
         for (std::size_t j = *i + 1; j < number.elements.size(); ++j) {
@@ -129,21 +129,22 @@ class Fitter {
     if (!mark.empty()) text += " " + mark;
     if (!date.empty()) text += " " + date;
     callnumber::CallNumber number;
-    if (!callnumber::Parse(text, r_.scheme, number).ok()) return false;
+    if (!callnumber::Parse(text, request_.scheme, number).ok()) return false;
     callNumber = callnumber::Format(number);
     key = callnumber::SortKey(number);
     return true;
   }
 
-  shelfkey::Status Taken(const std::string& key, bool& taken) {
+  // Whether a call number of the shelf has exactly this key.
+  shelfkey::Status CallNumberOnShelf(const std::string& key, bool& held) {
     std::optional<ShelfEntry> at;
     if (shelfkey::Status s = shelf_.AtOrAfter(key, range_, at); !s.ok()) return s;
-    taken = at && at->sortKey == key;
+    held = at && at->sortKey == key;
     return shelfkey::Status::Ok();
   }
 
   // Whether another call number has this mark (with any date or volume).
-  shelfkey::Status Held(const std::string& key, bool& held) {
+  shelfkey::Status MarkOnShelf(const std::string& key, bool& held) {
     std::optional<ShelfEntry> holder;
     if (shelfkey::Status s = shelf_.AtOrAfter(key, range_, holder); !s.ok()) return s;
     held = holder && holder->sortKey < key + "\"";
@@ -153,7 +154,7 @@ class Fitter {
   // The proposal: the mark and the date (the request's, unless given), with its basis.
   shelfkey::Status Propose(const std::string& mark, Basis basis, std::optional<std::string> date = std::nullopt) {
     std::string callNumber, key;
-    const std::string& year = date ? *date : r_.date;
+    const std::string& year = date ? *date : request_.date;
     if (!Compose(mark, year, callNumber, key)) {
       return shelfkey::Status::InvalidArgument("'" + out_.classPart + " " + mark + " " + year + "' is no call number");
     }
@@ -167,26 +168,26 @@ class Fitter {
   // The mark with the request's date, or where that date is taken, with a
   // work letter (1982b, 1982c; a corporate body's start at 1982a).
   shelfkey::Status WithDate(const std::string& mark, Basis basis, const std::string& holder) {
-    if (r_.date.empty()) return Propose(mark, basis);
+    if (request_.date.empty()) return Propose(mark, basis);
     // Where that year's editions begin at "a" (1883a: a corporate body's,
     // or the library's way), the plain date is no longer free.
     std::string callNumber, key;
     bool lettered = false;
-    if (!Compose(mark, r_.date + "a", callNumber, key)) {
-      return shelfkey::Status::InvalidArgument("'" + r_.date + "' is no year");
+    if (!Compose(mark, request_.date + "a", callNumber, key)) {
+      return shelfkey::Status::InvalidArgument("'" + request_.date + "' is no year");
     }
-    if (shelfkey::Status s = Taken(key, lettered); !s.ok()) return s;
+    if (shelfkey::Status s = CallNumberOnShelf(key, lettered); !s.ok()) return s;
     for (int letter = -1; letter < 26; ++letter) {
-      if (letter == 25 && !r_.corporate) break;
+      if (letter == 25 && !request_.corporate) break;
       if (letter == -1 && lettered) continue;
-      std::string date = r_.date;
-      if (letter >= 0) date += static_cast<char>('a' + letter + (r_.corporate ? 0 : 1));
-      if (!Compose(mark, date, callNumber, key)) return shelfkey::Status::InvalidArgument("'" + r_.date + "' is no year");
-      bool taken = false;
-      if (shelfkey::Status s = Taken(key, taken); !s.ok()) return s;
-      if (!taken) return Propose(mark, basis, date);
+      std::string date = request_.date;
+      if (letter >= 0) date += static_cast<char>('a' + letter + (request_.corporate ? 0 : 1));
+      if (!Compose(mark, date, callNumber, key)) return shelfkey::Status::InvalidArgument("'" + request_.date + "' is no year");
+      bool held = false;
+      if (shelfkey::Status s = CallNumberOnShelf(key, held); !s.ok()) return s;
+      if (!held) return Propose(mark, basis, date);
     }
-    return shelfkey::Status::InvalidArgument("every work letter of " + r_.date + " is taken under " + holder);
+    return shelfkey::Status::InvalidArgument("every work letter of " + request_.date + " is taken under " + holder);
   }
 
   // The heading's works in the class, each with its Cutter after the class.
@@ -213,7 +214,7 @@ class Fitter {
   // Cutter it stands under included), with the date.
   shelfkey::Status Edition(const ShelfEntry& work) {
     callnumber::CallNumber number;
-    if (!callnumber::Parse(work.callNumber, r_.scheme, number).ok()) {
+    if (!callnumber::Parse(work.callNumber, request_.scheme, number).ok()) {
       return shelfkey::Status::InvalidArgument("'" + work.callNumber + "' is no call number");
     }
     std::size_t last = number.elements.size();
@@ -227,7 +228,7 @@ class Fitter {
     number.elements.resize(last);
     SetClass(number);
     if (shelfkey::Status s = WithDate(mark, Basis::kEdition, work.callNumber); !s.ok()) return s;
-    if (r_.date.empty()) {
+    if (request_.date.empty()) {
       out_.notes.push_back("the same work stands on the shelf as " + work.callNumber +
                            ": give the date to tell the editions apart");
     }
@@ -299,7 +300,7 @@ class Fitter {
     for (int n = 0; n < kLooked; ++n) {
       if (shelfkey::Status s = shelf_.AtOrAfter(from, range_, e); !s.ok()) return s;
       if (!e) break;
-      from = e->sortKey + '\x01';
+      from = KeyJustAfter(e->sortKey);
       if (const std::optional<Mark>& m = Relative(*e); m && each(*e, *m)) break;
     }
     return shelfkey::Status::Ok();
@@ -377,7 +378,7 @@ class Fitter {
   // The author's number as the class, and the work under it by its title.
   shelfkey::Status UnderNumber(const std::string& mark, Basis basis) {
     callnumber::CallNumber number;
-    if (!callnumber::Parse(out_.classPart + "." + mark, r_.scheme, number).ok()) {
+    if (!callnumber::Parse(out_.classPart + "." + mark, request_.scheme, number).ok()) {
       return shelfkey::Status::InvalidArgument("'" + mark + "' is no Cutter number");
     }
     SetClass(number);
@@ -498,7 +499,7 @@ class Fitter {
       const std::string same = before->mark.Bare();
       upper = lower;
       do {
-        const std::string past = upper->sortKey + '\x01';
+        const std::string past = KeyJustAfter(upper->sortKey);
         if (shelfkey::Status s = shelf_.AtOrAfter(past, range_, upper); !s.ok()) return s;
       } while (upper && bare(*upper) == same && ++steps < kMaxSteps);
     } else {
@@ -617,14 +618,14 @@ class Fitter {
     }
     while (after && sameInitial(*after) && KeyOf(*after, by) < ours && steps++ < kMaxSteps) {
       before = after;
-      if (shelfkey::Status s = shelf_.AtOrAfter(after->sortKey + '\x01', range_, after); !s.ok()) return s;
+      if (shelfkey::Status s = shelf_.AtOrAfter(KeyJustAfter(after->sortKey), range_, after); !s.ok()) return s;
     }
     if (shelfkey::Status s = SayDisorder(before, after, by, steps >= kMaxSteps); !s.ok()) return s;
     for (const std::string& digits : candidates) {
       if (!Within(digits, bounds) || digits.back() == '0') continue;
       if (!Compose(table.letters + digits, "", callNumber, key)) continue;
       bool held = false;
-      if (shelfkey::Status s = Held(key, held); !s.ok()) return s;
+      if (shelfkey::Status s = MarkOnShelf(key, held); !s.ok()) return s;
       if (!held && (!before || before->sortKey < key) && (!after || key < after->sortKey)) {
         placed = Mark{table.letters, digits, ""};
         basis = Basis::kTable;
@@ -674,7 +675,7 @@ class Fitter {
     }
     if (after) {
       window.push_back(*after);
-      if (shelfkey::Status s = shelf_.AtOrAfter(after->sortKey + '\x01', range_, outer); !s.ok()) return s;
+      if (shelfkey::Status s = shelf_.AtOrAfter(KeyJustAfter(after->sortKey), range_, outer); !s.ok()) return s;
       if (outer) window.push_back(*outer);
     }
     // Only Cutters made from what they are ordered by can be out of that
@@ -757,7 +758,7 @@ class Fitter {
   shelfkey::Status Neighbours() {
     KeyRange whole;
     std::string classPart;
-    if (!ClassRange(r_.classText, r_.scheme, whole, classPart).ok()) whole = range_;
+    if (!ClassRange(request_.classText, request_.scheme, whole, classPart).ok()) whole = range_;
     std::optional<ShelfEntry> before, after;
     if (shelfkey::Status s = shelf_.Before(key_, whole, before); !s.ok()) return s;
     if (shelfkey::Status s = shelf_.AtOrAfter(key_, whole, after); !s.ok()) return s;
@@ -765,7 +766,7 @@ class Fitter {
     if (after) out_.after = NeighbourOf(*after);
     // The parts of the call number: the class, and the rest.
     callnumber::CallNumber number;
-    if (callnumber::Parse(out_.callNumber, r_.scheme, number).ok()) {
+    if (callnumber::Parse(out_.callNumber, request_.scheme, number).ok()) {
       std::string item;
       for (std::size_t i = cls_.elements.size(); i < number.elements.size(); ++i) {
         if (!item.empty()) item += ' ';
@@ -780,7 +781,7 @@ class Fitter {
   }
 
   ShelfList& shelf_;
-  const FitRequest& r_;
+  const FitRequest& request_;
   FitResult& out_;
   callnumber::CallNumber cls_;  // the class the Cutter is made under (the author's number, once found)
   KeyRange range_;
@@ -824,7 +825,7 @@ shelfkey::Status Around(ShelfList& shelf, const FitRequest& request, const FitRe
   while (out.after.size() < count) {
     if (shelfkey::Status s = shelf.AtOrAfter(from, range, at); !s.ok()) return s;
     if (!at) break;
-    from = at->sortKey + '\x01';
+    from = KeyJustAfter(at->sortKey);
     out.after.push_back(std::move(*at));
   }
   return shelfkey::Status::Ok();

@@ -64,9 +64,8 @@ void ClassRange(const callnumber::CallNumber& cls, KeyRange& range, std::string&
   classPart = callnumber::Format(cls);
   range.classPart = classPart;
   range.low = callnumber::SortKey(cls);
-  // Keys of the class are its own key, or its key and a space and more: all
-  // below its key and "!", the byte after the space.
-  range.high = range.low + "!";
+  // Keys of the class are its own key, or its key and a space and more.
+  range.high = KeyPastPrefix(range.low + ' ');
 }
 
 void MemoryShelfList::Add(ShelfEntry entry) {

@@ -280,11 +280,10 @@ class TextEntries final : public EntryReader {
   std::uint64_t number_ = 0;
 };
 
-// An input that an EntryReader owns along with what it reads.
-template <class Reader>
-class Owning final : public EntryReader {
+// A reader together with the input file that it reads, which it keeps open.
+class ReaderWithItsFile final : public EntryReader {
  public:
-  Owning(shelfkey::files::InputFile file, std::unique_ptr<EntryReader> reader)
+  ReaderWithItsFile(shelfkey::files::InputFile file, std::unique_ptr<EntryReader> reader)
       : file_(std::move(file)), reader_(std::move(reader)) {}
   bool Next(std::vector<ShelfEntry>& out, std::optional<Skipped>& skipped) override {
     return reader_->Next(out, skipped);
@@ -323,7 +322,7 @@ shelfkey::Status OpenEntries(const std::string& name, std::FILE* stream, const S
   } else {
     reader = std::make_unique<TextEntries>(file.get(), std::move(start), options);
   }
-  out = std::make_unique<Owning<EntryReader>>(std::move(file), std::move(reader));
+  out = std::make_unique<ReaderWithItsFile>(std::move(file), std::move(reader));
   return shelfkey::Status::Ok();
 }
 

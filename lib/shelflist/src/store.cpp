@@ -312,7 +312,7 @@ shelfkey::Status Store::Add(std::span<const ShelfEntry> entries, std::uint64_t& 
   return shelfkey::Status::Ok();
 }
 
-shelfkey::Status Store::One(sqlite3_stmt* statement, std::optional<ShelfEntry>& out) {
+shelfkey::Status Store::FirstEntry(sqlite3_stmt* statement, std::optional<ShelfEntry>& out) {
   out.reset();
   const int step = sqlite3_step(statement);
   if (step == SQLITE_ROW) {
@@ -404,14 +404,14 @@ void Store::ReleaseReading() {
 shelfkey::Status Store::Before(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) {
   Bind(before_, 1, key);
   Bind(before_, 2, range.low);
-  return One(before_, out);
+  return FirstEntry(before_, out);
 }
 
 shelfkey::Status Store::AtOrAfter(std::string_view key, const KeyRange& range, std::optional<ShelfEntry>& out) {
   Bind(atOrAfter_, 1, key);
   Bind(atOrAfter_, 2, range.low);
   Bind(atOrAfter_, 3, range.high);
-  return One(atOrAfter_, out);
+  return FirstEntry(atOrAfter_, out);
 }
 
 shelfkey::Status Store::ForHeading(std::string_view headingKey, const KeyRange& range, const Visit& each) {

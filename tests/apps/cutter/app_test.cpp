@@ -34,15 +34,15 @@ TEST(CutterApp, NamesFollowTheExecutable) {
     auto seam = fake.Seam();
     CCutterApp app(seam);
     app.InitApplication();
-    EXPECT_EQ(app.m_pszExeName, c.exeName) << c.path;
-    EXPECT_EQ(app.m_pszAppName, c.exeName) << c.path;
-    EXPECT_EQ(app.m_pszProfileName, c.profile) << c.path;
+    EXPECT_EQ(app.exeName_, c.exeName) << c.path;
+    EXPECT_EQ(app.appName_, c.exeName) << c.path;
+    EXPECT_EQ(app.profileName_, c.profile) << c.path;
 
     struct NoDialog : platform::DialogHost {
       int DoModal(CCutterDlg&) override { return IDCANCEL; }
     } host;
     EXPECT_FALSE(app.InitInstance(host));
-    EXPECT_EQ(app.m_pszHelpFilePath, c.helpPath) << c.path;
+    EXPECT_EQ(app.helpFilePath_, c.helpPath) << c.path;
 
     // Message boxes carry the application name as their caption.
     app.ShowMessage(IDS_ENGINE_LOAD_FAILED);
@@ -60,14 +60,14 @@ TEST(CutterApp, RunsTheDialogAsItsMainWindow) {
     CCutterApp* app;
     bool wasMain = false;
     int DoModal(CCutterDlg& dlg) override {
-      wasMain = app->m_pMainWnd == &dlg;
+      wasMain = app->mainWindow_ == &dlg;
       return IDOK;
     }
   } host;
   host.app = &app;
   EXPECT_FALSE(app.InitInstance(host));
   EXPECT_TRUE(host.wasMain);
-  EXPECT_EQ(app.m_pMainWnd, nullptr);
+  EXPECT_EQ(app.mainWindow_, nullptr);
 }
 
 TEST(CutterApp, HelpOpensTheDialogsTopic) {
@@ -102,10 +102,10 @@ TEST(CutterApp, SettingsLiveInTheProfileNamedAfterTheExecutable) {
   auto seam = fake.Seam();
   CCutterApp app(seam);
   app.InitApplication();
-  EXPECT_EQ(app.GetProfileInt("Settings", "Type", 0), 0);
-  EXPECT_TRUE(app.WriteProfileInt("Settings", "Type", -1));
+  EXPECT_EQ(app.SettingInt("Settings", "Type", 0), 0);
+  EXPECT_TRUE(app.WriteSettingInt("Settings", "Type", -1));
   EXPECT_EQ(fake.profiles.writes, std::vector<std::string>{"Cutter2.INI|Settings|Type=-1"});
-  EXPECT_EQ(app.GetProfileInt("Settings", "Type", 0), -1);
+  EXPECT_EQ(app.SettingInt("Settings", "Type", 0), -1);
 }
 
 }  // namespace

@@ -466,7 +466,7 @@ TEST_F(DialogTest, ComputeCutterBuffers) {
   dlg_->ComputeCutter(0, h400, result);
   EXPECT_EQ(g_calls.back(), "cut4fig CUT4FIG.IDX " + std::string(259, 'b'));
   // Without the engine the result keeps what the caller passed.
-  dlg_->m_pfnGetCs4Fig = nullptr;
+  dlg_->getCs4Fig_ = nullptr;
   result = "kept";
   dlg_->ComputeCutter(0, "Smith", result);
   EXPECT_EQ(result, "kept");

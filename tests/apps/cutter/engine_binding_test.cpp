@@ -57,7 +57,7 @@ std::string Expected(shelfkey::Table table, const std::string& heading, const st
 TEST(EngineBinding, TheRealEngine) {
   Bound b(ENGINE_FOLDER);
   EXPECT_TRUE(b.fake.messages.shown.empty());
-  ASSERT_NE(b.dlg->m_hEngine, nullptr);
+  ASSERT_NE(b.dlg->engine_, nullptr);
   {
     InFolder in(SAMPLE_TABLES);
     for (const char* heading : {"Van Buren, Martin", "Scott, Walter", "\xC5\x81\xC3\xB3" "d\xC5\xBA", "1984"}) {
@@ -109,7 +109,7 @@ TEST(EngineBinding, ALibraryWithOnlyOneEntryPoint) {
   ASSERT_EQ(b.fake.messages.shown.size(), 1u);
   EXPECT_EQ(b.fake.messages.shown[0].first,
             "The Cutter functions could not be found in the DLL.  The application will not run correctly.");
-  EXPECT_NE(b.dlg->m_pfnGetCut4Fig, nullptr) << "the one found is kept";
+  EXPECT_NE(b.dlg->getCut4Fig_, nullptr) << "the one found is kept";
   for (int type : {0, 1}) {
     std::string result;
     b.dlg->ComputeCutter(type, "Smith", result);

@@ -49,7 +49,7 @@ class WindowTest : public ::testing::Test {
                                                   {"GetCs4FigVB", Address(FakeCs4Fig)}};
     app_.InitApplication();
     dlg_ = std::make_unique<CCutterDlg>(app_);
-    app_.m_pMainWnd = dlg_.get();
+    app_.mainWindow_ = dlg_.get();
     window_ = std::make_unique<qt::CutterWindow>(*dlg_);
     dlg_->OnInitDialog();
     window_->show();
@@ -58,7 +58,7 @@ class WindowTest : public ::testing::Test {
   }
   ~WindowTest() override {
     window_.reset();
-    app_.m_pMainWnd = nullptr;
+    app_.mainWindow_ = nullptr;
   }
   QLineEdit* text() const { return static_cast<QLineEdit*>(window_->Control(IDC_TEXT)); }
   QLineEdit* cutter() const { return static_cast<QLineEdit*>(window_->Control(IDC_CUTTER)); }

@@ -42,6 +42,18 @@ shelfkey::Status MakeEntry(std::string_view callNumber, callnumber::Classificati
                          std::string_view title, ShelfEntry& out, std::optional<std::string_view> classPart = {},
                          bool titleWithArticle = true);
 
+// The least key after key: no key holds a NUL byte, so key and the byte 1
+// come right after it, before any key that goes on from it.
+inline std::string KeyJustAfter(std::string_view key) { return std::string(key) + '\x01'; }
+
+// The least key after every key that begins with prefix (not empty): the
+// prefix with its last byte one higher.
+inline std::string KeyPastPrefix(std::string_view prefix) {
+  std::string past(prefix);
+  past.back() = static_cast<char>(static_cast<unsigned char>(past.back()) + 1);
+  return past;
+}
+
 // The stretch of keys that the call numbers of one class take: from the
 // class's own key (itself included) up to the first key that is no longer
 // that class.

@@ -94,7 +94,7 @@ class Store : public ShelfList {
   Store(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
   shelfkey::Status Prepare();
   shelfkey::Status Failure(const std::string& doing) const;
-  shelfkey::Status One(sqlite3_stmt* statement, std::optional<ShelfEntry>& out);
+  shelfkey::Status FirstEntry(sqlite3_stmt* statement, std::optional<ShelfEntry>& out);
 
   sqlite3* db_;
   std::string path_;
