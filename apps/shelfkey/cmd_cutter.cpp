@@ -152,11 +152,9 @@ int RunHeadings(const Args& args, const Streams& io, bool cutter) {
     std::fprintf(io.err, "shelfkey %s: cannot write the output: %s\n", command, std::strerror(errno));
     return kExitIoError;
   }
-  if (source.ReadError() != 0) {
-    std::fprintf(io.err, "shelfkey %s: cannot read %s: %s\n", command,
-                 source.FailedFile().empty() ? "standard input" : ("'" + source.FailedFile() + "'").c_str(),
-                 std::strerror(source.ReadError()));
-    return kExitIoError;
+  if (const shelfkey::Status& failed = source.ReadFailure(); !failed.ok()) {
+    std::fprintf(io.err, "shelfkey %s: %s\n", command, failed.message().c_str());
+    return ExitStatusOf(failed);
   }
   return problems > 0 ? kExitSomeFailed : kExitOk;
 }

@@ -48,7 +48,10 @@ bool HeadingSource::Next(SourcedHeading& out) {
     }
     consumedBefore_ += reader_->Consumed();
     if (reader_->Failed()) {
-      readError_ = reader_->Error();
+      const std::string& name = names_[file_];
+      readFailure_ = shelfkey::Status::IoError("cannot read " + (name.empty() ? "standard input" : "'" + name + "'") +
+                                               ": " + std::strerror(reader_->Error()))
+                         .WithSystemError(reader_->Error());
       reader_.reset();
       return false;
     }

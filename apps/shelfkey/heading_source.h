@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/status.h"
 #include "batch.h"
 
 namespace shelfkey::cli {
@@ -53,9 +54,9 @@ class HeadingSource {
   // The next heading; false at the end of the input or when a read failed.
   bool Next(SourcedHeading& out);
 
-  // After Next returned false: the errno of a failed read, and whose it was.
-  int ReadError() const { return readError_; }
-  const std::string& FailedFile() const { return names_[file_]; }
+  // After Next returned false: Ok at the end of the input, else kIoError
+  // with the failed read's reason and whose it was.
+  const shelfkey::Status& ReadFailure() const { return readFailure_; }
 
   // Redraws the progress line (a terminal only), and ends it.
   void ShowProgress(std::FILE* err);
@@ -75,7 +76,7 @@ class HeadingSource {
   std::optional<LineReader> reader_;
   std::uint64_t lineNumber_ = 0, lines_ = 0, consumedBefore_ = 0, totalBytes_ = 0;
   std::unique_ptr<Progress> progress_;
-  int readError_ = 0;
+  shelfkey::Status readFailure_;
 };
 
 }  // namespace shelfkey::cli

@@ -42,39 +42,43 @@ int Compare(std::string_view a, std::string_view b) { return a.compare(b); }
 
 }  // namespace
 
-std::optional<std::string> EntryTextProblem(std::string_view text) {
-  if (text.empty()) return "is empty";
+shelfkey::Status CheckEntryText(std::string_view text) {
+  using shelfkey::Status;
+  if (text.empty()) return Status::InvalidArgument("is empty");
   if (text.size() > kMaxEntryLength) {
-    return "is " + std::to_string(text.size()) + " characters long; at most " +
-           std::to_string(kMaxEntryLength) + " are allowed";
+    return Status::InvalidArgument("is " + std::to_string(text.size()) + " characters long; at most " +
+                                   std::to_string(kMaxEntryLength) + " are allowed");
   }
-  if (text[0] < 'A' || text[0] > 'Z') return "does not begin with a capital letter A-Z";
+  if (text[0] < 'A' || text[0] > 'Z') return Status::InvalidArgument("does not begin with a capital letter A-Z");
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (!IsKeyChar(text[i])) {
-      return "holds " + Quoted(text.substr(i, 1)) +
-             "; entries hold only capitals A-Z, digits and single spaces";
+      return Status::InvalidArgument("holds " + Quoted(text.substr(i, 1)) +
+                                     "; entries hold only capitals A-Z, digits and single spaces");
     }
     if (text[i] == ' ' && (i + 1 == text.size() || text[i + 1] == ' ')) {
-      return i + 1 == text.size() ? "ends in a space" : "holds two spaces in a row";
+      return Status::InvalidArgument(i + 1 == text.size() ? "ends in a space" : "holds two spaces in a row");
     }
   }
-  return std::nullopt;
+  return Status::Ok();
 }
 
-std::optional<std::string> GroupKeyProblem(std::string_view key, const std::string* previous,
-                                           const std::string& first) {
+shelfkey::Status CheckGroupKey(std::string_view key, const std::string* previous, const std::string& first) {
+  using shelfkey::Status;
   if (key.empty() || key.size() > kRecordKeyMaxLength) {
-    return "group key " + Quoted(key) + " must have 1 to 7 characters";
+    return Status::InvalidArgument("group key " + Quoted(key) + " must have 1 to 7 characters");
   }
-  if (key.find('\0') != std::string_view::npos) return "group key " + Quoted(key) + " holds a zero byte";
+  if (key.find('\0') != std::string_view::npos) {
+    return Status::InvalidArgument("group key " + Quoted(key) + " holds a zero byte");
+  }
   if (previous != nullptr && Compare(*previous, key) >= 0) {
-    return "group key " + Quoted(key) + " does not sort after the entry before its group, " +
-           Quoted(*previous);
+    return Status::InvalidArgument("group key " + Quoted(key) + " does not sort after the entry before its group, " +
+                                   Quoted(*previous));
   }
   if (Compare(key, first) > 0) {
-    return "group key " + Quoted(key) + " sorts after the group's first entry, " + Quoted(first);
+    return Status::InvalidArgument("group key " + Quoted(key) + " sorts after the group's first entry, " +
+                                   Quoted(first));
   }
-  return std::nullopt;
+  return Status::Ok();
 }
 
 std::vector<Group> ChooseGroups(std::span<const Entry> entries) {
@@ -102,38 +106,38 @@ std::vector<Group> ChooseGroups(std::span<const Entry> entries, std::size_t size
 
 namespace {
 
-struct WriteProblem {
-  std::size_t entry;  // index of the entry the problem concerns
-  std::string message;
-};
+// A broken rule, at the index of the entry that it concerns.
+shelfkey::Status WriteProblem(std::size_t entry, std::string message) {
+  return shelfkey::Status::InvalidArgument(std::move(message)).At(entry);
+}
 
-std::optional<WriteProblem> WriteChecked(const Contents& contents, std::vector<unsigned char>& out) {
+shelfkey::Status WriteChecked(const Contents& contents, std::vector<unsigned char>& out) {
   const std::vector<Entry>& entries = contents.entries;
-  if (entries.empty()) return WriteProblem{0, "a table needs at least one entry"};
-  if (entries.size() > 0xFFFFFFFFu / kNumberSize) return WriteProblem{0, "too many entries"};
+  if (entries.empty()) return WriteProblem(0, "a table needs at least one entry");
+  if (entries.size() > 0xFFFFFFFFu / kNumberSize) return WriteProblem(0, "too many entries");
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (auto problem = EntryTextProblem(entries[i].text)) {
-      return WriteProblem{i, "entry " + Quoted(entries[i].text) + " " + *problem};
+    if (shelfkey::Status problem = CheckEntryText(entries[i].text); !problem.ok()) {
+      return WriteProblem(i, "entry " + Quoted(entries[i].text) + " " + problem.message());
     }
     if (i > 0 && Compare(entries[i - 1].text, entries[i].text) >= 0) {
-      return WriteProblem{i, "entry " + Quoted(entries[i].text) + " does not sort after " +
-                                 Quoted(entries[i - 1].text)};
+      return WriteProblem(i, "entry " + Quoted(entries[i].text) + " does not sort after " +
+                                 Quoted(entries[i - 1].text));
     }
   }
 
   std::vector<Group> groups = contents.groups.empty() ? ChooseGroups(entries) : contents.groups;
   for (std::size_t g = 0; g < groups.size(); ++g) {
     const std::size_t first = groups[g].firstEntry;
-    if (g == 0 && first != 0) return WriteProblem{first, "the first group must start at the first entry"};
+    if (g == 0 && first != 0) return WriteProblem(first, "the first group must start at the first entry");
     if (g > 0 && (first <= groups[g - 1].firstEntry || first >= entries.size())) {
-      return WriteProblem{first, "groups must start at ascending entries"};
+      return WriteProblem(first, "groups must start at ascending entries");
     }
     const std::string* previous = g > 0 ? &entries[first - 1].text : nullptr;
-    if (auto problem = GroupKeyProblem(groups[g].key, previous, entries[first].text)) {
-      return WriteProblem{first, *problem};
+    if (shelfkey::Status problem = CheckGroupKey(groups[g].key, previous, entries[first].text); !problem.ok()) {
+      return WriteProblem(first, problem.message());
     }
     if (!IsStoredByte(groups[g].leadByte)) {
-      return WriteProblem{first, "lead byte " + Hex(groups[g].leadByte) + " is outside 0x02-0x7F"};
+      return WriteProblem(first, "lead byte " + Hex(groups[g].leadByte) + " is outside 0x02-0x7F");
     }
   }
 
@@ -145,7 +149,7 @@ std::optional<WriteProblem> WriteChecked(const Contents& contents, std::vector<u
     const std::size_t begin = groups[g].firstEntry;
     const bool last = g + 1 == groups.size();
     const std::size_t end = last ? entries.size() : groups[g + 1].firstEntry;
-    if (text.size() > 0xFFFFFFFFu) return WriteProblem{begin, "text section too large"};
+    if (text.size() > 0xFFFFFFFFu) return WriteProblem(begin, "text section too large");
     groups[g].textOffset = static_cast<std::uint32_t>(text.size());
     text.push_back(groups[g].leadByte);
     std::size_t shared = 0;
@@ -180,24 +184,16 @@ std::optional<WriteProblem> WriteChecked(const Contents& contents, std::vector<u
     PutLe32(out.data() + kHeaderSize + a + kNumberSize * i, entries[i].number);
   }
   out.insert(out.end(), text.begin(), text.end());
-  return std::nullopt;
+  return shelfkey::Status::Ok();
 }
 
 }  // namespace
 
 shelfkey::Status WriteIndex(const Contents& contents, std::vector<unsigned char>& out) {
-  if (auto problem = WriteChecked(contents, out)) {
-    return shelfkey::Status::InvalidArgument(std::move(problem->message)).At(problem->entry);
-  }
-  return shelfkey::Status::Ok();
+  return WriteChecked(contents, out);
 }
 
 namespace {
-
-struct ReadProblem {
-  std::uint64_t offset;  // where in the file the broken rule shows
-  std::string message;
-};
 
 std::string Count(std::uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -210,12 +206,12 @@ class IndexChecker {
  public:
   explicit IndexChecker(std::span<const unsigned char> bytes) : bytes_(bytes), size_(bytes.size()) {}
 
-  std::optional<ReadProblem> Run(Contents* contents) {
+  shelfkey::Status Run(Contents* contents) {
     keepEntries_ = contents != nullptr;
-    if (auto p = Header()) return p;
-    if (auto p = Records()) return p;
+    if (shelfkey::Status p = Header(); !p.ok()) return p;
+    if (shelfkey::Status p = Records(); !p.ok()) return p;
     for (std::size_t g = 0; g < parsed_.groups.size() && !closed_; ++g) {
-      if (auto p = Group(g)) return p;
+      if (shelfkey::Status p = Group(g); !p.ok()) return p;
     }
     if (!closed_) {
       return Problem(pos_, "", "the last group does not end with a closing entry (such as 0x7F) "
@@ -226,19 +222,20 @@ class IndexChecker {
                                 " for " + Count(entryCount_, "entry", "entries"));
     }
     if (contents != nullptr) *contents = std::move(parsed_);
-    return std::nullopt;
+    return shelfkey::Status::Ok();
   }
 
  private:
   // "record 3: its key is empty", or the text alone for the file as a whole.
-  static ReadProblem Problem(std::uint64_t offset, const std::string& subject, const std::string& text) {
-    return {offset, subject.empty() ? text : subject + ": " + text};
+  // Where in the file the broken rule shows is the status's place.
+  static shelfkey::Status Problem(std::uint64_t offset, const std::string& subject, const std::string& text) {
+    return shelfkey::Status::Damaged(subject.empty() ? text : subject + ": " + text).At(offset);
   }
   static std::string Subject(const char* what, std::size_t n) { return what + (" " + std::to_string(n)); }
   std::uint64_t RecordAt(std::size_t r) const { return kHeaderSize + kRecordSize * r; }
   unsigned char At(std::uint64_t offset) const { return bytes_[static_cast<std::size_t>(offset)]; }
 
-  std::optional<ReadProblem> Header() {
+  shelfkey::Status Header() {
     if (size_ < kHeaderSize) {
       return Problem(0, "", "the file has " + Count(size_, "byte", "bytes") + ", fewer than its 12-byte header");
     }
@@ -259,10 +256,10 @@ class IndexChecker {
     numberCount_ = b / kNumberSize;
     parsed_.headerWord = Le32(bytes_.data() + 8);
     pos_ = textStart_;
-    return std::nullopt;
+    return shelfkey::Status::Ok();
   }
 
-  std::optional<ReadProblem> Records() {
+  shelfkey::Status Records() {
     const std::size_t count = static_cast<std::size_t>(a_ / kRecordSize);
     for (std::size_t r = 0; r < count; ++r) {
       const std::uint64_t at = RecordAt(r);
@@ -282,11 +279,11 @@ class IndexChecker {
       }
       parsed_.groups.push_back({Le32(record + 8), key, Le32(record + 12), 0});
     }
-    return std::nullopt;
+    return shelfkey::Status::Ok();
   }
 
   // Group g's lead byte and entries, which start at pos_.
-  std::optional<ReadProblem> Group(std::size_t g) {
+  shelfkey::Status Group(std::size_t g) {
     index::Group& group = parsed_.groups[g];
     const std::uint64_t recordAt = RecordAt(g);
     const std::string record = Subject("record", g);
@@ -311,14 +308,14 @@ class IndexChecker {
     std::size_t shared = 0;
     for (bool first = true;; first = false) {
       bool endOfGroup = false;
-      if (auto p = Entry(g, first, shared, endOfGroup)) return p;
-      if (endOfGroup || closed_) return std::nullopt;
+      if (shelfkey::Status p = Entry(g, first, shared, endOfGroup); !p.ok()) return p;
+      if (endOfGroup || closed_) return shelfkey::Status::Ok();
     }
   }
 
   // One entry of group g at pos_, stored after its first shared characters;
   // on return shared says how the next one is stored.
-  std::optional<ReadProblem> Entry(std::size_t g, bool firstInGroup, std::size_t& shared, bool& endOfGroup) {
+  shelfkey::Status Entry(std::size_t g, bool firstInGroup, std::size_t& shared, bool& endOfGroup) {
     const std::uint64_t entryAt = pos_;
     const std::string subject = Subject("entry", entryCount_);
     std::string full = previous_.substr(0, shared);
@@ -339,16 +336,18 @@ class IndexChecker {
       }
       ++pos_;
       closed_ = true;
-      return std::nullopt;
+      return shelfkey::Status::Ok();
     }
-    if (auto problem = EntryTextProblem(full)) return Problem(entryAt, subject, Quoted(full) + " " + *problem);
+    if (shelfkey::Status problem = CheckEntryText(full); !problem.ok()) {
+      return Problem(entryAt, subject, Quoted(full) + " " + problem.message());
+    }
     if (entryCount_ > 0 && Compare(previous_, full) >= 0) {
       return Problem(entryAt, subject, Quoted(full) + " does not sort after " + Quoted(previous_));
     }
     if (firstInGroup) {
       const std::string* before = g > 0 ? &previous_ : nullptr;
-      if (auto problem = GroupKeyProblem(parsed_.groups[g].key, before, full)) {
-        return Problem(RecordAt(g), Subject("record", g), *problem);
+      if (shelfkey::Status problem = CheckGroupKey(parsed_.groups[g].key, before, full); !problem.ok()) {
+        return Problem(RecordAt(g), Subject("record", g), problem.message());
       }
     }
     if (entryCount_ >= numberCount_) {
@@ -372,7 +371,7 @@ class IndexChecker {
                                               std::to_string(previous_.size()));
       }
     }
-    return std::nullopt;
+    return shelfkey::Status::Ok();
   }
 
   std::span<const unsigned char> bytes_;
@@ -389,8 +388,8 @@ class IndexChecker {
 }  // namespace
 
 shelfkey::Status ReadIndex(std::span<const unsigned char> bytes, Contents* contents) {
-  if (auto problem = IndexChecker(bytes).Run(contents)) {
-    return shelfkey::Status::Damaged(std::move(problem->message)).At(problem->offset);
+  if (shelfkey::Status problem = IndexChecker(bytes).Run(contents); !problem.ok()) {
+    return problem;
   }
   return shelfkey::Status::Ok();
 }

@@ -4,7 +4,6 @@
 #include <yaz/zoom.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -48,10 +47,10 @@ const Zoom& LoadZoom() {
     SHELFKEY_ZOOM_FUNCTIONS(SHELFKEY_ZOOM_LINK)
 #undef SHELFKEY_ZOOM_LINK
 #else
-    std::string why;
-    shelfkey::dynlib::Handle library = shelfkey::dynlib::Open(SHELFKEY_YAZ_LIBRARY, &why, shelfkey::dynlib::Binding::kLazy);
-    if (library == nullptr) {
-      z.failure = "cannot load YAZ, which reaches catalogues: " + why;
+    shelfkey::dynlib::Handle library = nullptr;
+    if (shelfkey::Status loaded = shelfkey::dynlib::Open(SHELFKEY_YAZ_LIBRARY, library, shelfkey::dynlib::Binding::kLazy);
+        !loaded.ok()) {
+      z.failure = "cannot load YAZ, which reaches catalogues: " + loaded.message();
       return z;
     }
     bool complete = true;
@@ -150,7 +149,7 @@ class Catalogue final : public ShelfList {
     c_ = nullptr;
     tunnel_.reset();
     if (parts_.tls) {
-      if (const std::string why = TlsTunnel::Unsupported(); !why.empty()) return Unavailable("connect to", why);
+      if (shelfkey::Status why = TlsTunnel::Available(); !why.ok()) return Unavailable("connect to", why.message());
     }
     if (shelfkey::Status s = Reach(); !s.ok()) return s;
     if (parts_.tls) {
@@ -293,8 +292,7 @@ class Catalogue final : public ShelfList {
     return std::to_string(catalogue_.timeoutSeconds) + (catalogue_.timeoutSeconds == 1 ? " second" : " seconds");
   }
   shelfkey::Status Unavailable(const std::string& doing, const std::string& why) const {
-    return shelfkey::Status(shelfkey::Status::Code::kUnavailable,
-                          "cannot " + doing + " the catalogue " + address_ + ": " + why);
+    return shelfkey::Status::Unavailable("cannot " + doing + " the catalogue " + address_ + ": " + why);
   }
 
   // The connection's error, if it has one, as one message that tells a
@@ -411,8 +409,7 @@ class Catalogue final : public ShelfList {
       read = Fetch(terms, term, range, scratch, decoder, past);
       if (!read.ok() || past || got < static_cast<std::size_t>(catalogue_.terms)) break;
       if (scanned.size() >= kMaxTerms) {
-        read = shelfkey::Status(shelfkey::Status::Code::kUnavailable,
-                              "the class " + range.classPart + " holds more than " + std::to_string(kMaxTerms) +
+        read = shelfkey::Status::Unavailable("the class " + range.classPart + " holds more than " + std::to_string(kMaxTerms) +
                                   " call numbers in the catalogue " + address_ + ": give a narrower class");
         break;
       }
@@ -517,7 +514,7 @@ shelfkey::Status OpenCatalogue(const std::string& address, const SourceOptions& 
   CatalogueAddress parts;
   if (shelfkey::Status s = ParseCatalogueAddress(address, parts); !s.ok()) return s;
   const Zoom& zoom = LoadZoom();
-  if (!zoom.failure.empty()) return shelfkey::Status(shelfkey::Status::Code::kUnavailable, zoom.failure);
+  if (!zoom.failure.empty()) return shelfkey::Status::Unavailable(zoom.failure);
   auto opened = std::make_unique<Catalogue>(zoom, address, parts, options, catalogue);
   if (shelfkey::Status s = opened->Open(); !s.ok()) return s;
   out = std::move(opened);

@@ -6,8 +6,7 @@ namespace shelfkey::shelflist {
 
 shelfkey::Status OpenCatalogue(const std::string& address, const SourceOptions&, const CatalogueOptions&,
                              std::unique_ptr<ShelfList>&) {
-  return shelfkey::Status(shelfkey::Status::Code::kUnavailable,
-                        "cannot reach the catalogue " + address +
+  return shelfkey::Status::Unavailable("cannot reach the catalogue " + address +
                             ": this build has no Z39.50 or SRU client (YAZ); use a store or a file of the shelf list");
 }
 

@@ -38,10 +38,11 @@ struct Tls {
 const Tls& LoadTls() {
   static const Tls tls = [] {
     Tls t;
-    std::string why;
-    shelfkey::dynlib::Handle library = shelfkey::dynlib::Open(SHELFKEY_GNUTLS_LIBRARY, &why, shelfkey::dynlib::Binding::kLazy);
-    if (library == nullptr) {
-      t.failure = "cannot load GnuTLS, which HTTPS catalogues need: " + why;
+    shelfkey::dynlib::Handle library = nullptr;
+    if (shelfkey::Status loaded =
+            shelfkey::dynlib::Open(SHELFKEY_GNUTLS_LIBRARY, library, shelfkey::dynlib::Binding::kLazy);
+        !loaded.ok()) {
+      t.failure = "cannot load GnuTLS, which HTTPS catalogues need: " + loaded.message();
       return t;
     }
     bool complete = true;
@@ -67,7 +68,7 @@ int MillisecondsLeft(TlsTunnel::Clock::time_point deadline) {
 }
 
 shelfkey::Status Unavailable(const std::string& why) {
-  return shelfkey::Status(shelfkey::Status::Code::kUnavailable, why);
+  return shelfkey::Status::Unavailable(why);
 }
 
 }  // namespace
@@ -119,7 +120,7 @@ TlsTunnel::~TlsTunnel() {
   if (listen_ >= 0) ::close(listen_);
 }
 
-std::string TlsTunnel::Unsupported() { return {}; }
+shelfkey::Status TlsTunnel::Available() { return shelfkey::Status::Ok(); }
 
 std::string TlsTunnel::Proxy() const { return "127.0.0.1:" + std::to_string(listenPort_); }
 

@@ -25,9 +25,9 @@ class TlsTunnel {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // Empty where this build has the tunnel; else why it has none, said
-  // before anything is sent to the catalogue.
-  static std::string Unsupported();
+  // Ok where this build has the tunnel; else kUnsupported with why it has
+  // none, said before anything is sent to the catalogue.
+  static shelfkey::Status Available();
 
   // Listens on 127.0.0.1, and makes the first TLS connection to host:port
   // at once, so that a certificate that does not verify is said before YAZ

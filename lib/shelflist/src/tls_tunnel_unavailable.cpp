@@ -8,14 +8,15 @@ namespace shelfkey::shelflist {
 
 struct TlsTunnel::Session {};
 
-std::string TlsTunnel::Unsupported() {
-  return "this build cannot check an HTTPS catalogue's certificate, so it does not use srus:// (it sends nothing "
-         "over a connection that is not verified): use sru:// where the catalogue answers plain HTTP";
+shelfkey::Status TlsTunnel::Available() {
+  return shelfkey::Status::Unsupported(
+      "this build cannot check an HTTPS catalogue's certificate, so it does not use srus:// (it sends nothing "
+      "over a connection that is not verified): use sru:// where the catalogue answers plain HTTP");
 }
 
 shelfkey::Status TlsTunnel::Open(const std::string&, const std::string&, const std::string&, const std::string&,
                                Clock::time_point, std::unique_ptr<TlsTunnel>&) {
-  return shelfkey::Status(shelfkey::Status::Code::kUnavailable, Unsupported());
+  return shelfkey::Status::Unavailable(Available().message());  // Available is asked first
 }
 
 TlsTunnel::~TlsTunnel() = default;

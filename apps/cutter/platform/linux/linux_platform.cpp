@@ -219,10 +219,14 @@ std::string DlLibraries::PlatformName(const std::string& name) {
 
 LibraryHandle DlLibraries::Load(const std::string& name) {
   const std::string file = PlatformName(name);
-  if (!programFolder_.empty()) {
-    if (shelfkey::dynlib::Handle handle = shelfkey::dynlib::Open(shelfkey::paths::Join(programFolder_, file))) return handle;
+  // Beside the program first, then where the system looks; why neither
+  // loads is not the dialog's to say (it says that the engine is missing).
+  shelfkey::dynlib::Handle handle = nullptr;
+  if (!programFolder_.empty() && shelfkey::dynlib::Open(shelfkey::paths::Join(programFolder_, file), handle).ok()) {
+    return handle;
   }
-  return shelfkey::dynlib::Open(file);
+  (void)shelfkey::dynlib::Open(file, handle);
+  return handle;
 }
 
 ProcAddress DlLibraries::Find(LibraryHandle library, const std::string& name) {

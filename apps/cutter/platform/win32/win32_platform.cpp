@@ -163,7 +163,11 @@ bool Win32HelpViewer::ShowTopic(const std::string& helpFile, unsigned context) {
   return true;
 }
 
-LibraryHandle Win32Libraries::Load(const std::string& name) { return shelfkey::dynlib::Open(name); }
+LibraryHandle Win32Libraries::Load(const std::string& name) {
+  shelfkey::dynlib::Handle handle = nullptr;
+  (void)shelfkey::dynlib::Open(name, handle);  // null when it does not load: the dialog says so
+  return handle;
+}
 
 ProcAddress Win32Libraries::Find(LibraryHandle library, const std::string& name) {
   return shelfkey::dynlib::Symbol(library, name.c_str());

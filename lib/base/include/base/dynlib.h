@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/status.h"
+
 namespace shelfkey::dynlib {
 
 using Handle = void*;
@@ -13,9 +15,10 @@ using Handle = void*;
 // first use, so that a large library loads fast (YAZ). Windows binds at once.
 enum class Binding { kNow, kLazy };
 
-// Loads a library by path, or by bare name where the system looks for it;
-// null when it cannot be loaded, with the system's reason in error if given.
-Handle Open(const std::string& path, std::string* error = nullptr, Binding binding = Binding::kNow);
+// Loads a library by path, or by bare name where the system looks for it,
+// into out; kNotFound with the system's reason when it cannot be loaded
+// (out is then null).
+shelfkey::Status Open(const std::string& path, Handle& out, Binding binding = Binding::kNow);
 // The library's export of that exact name, or null.
 void* Symbol(Handle library, const char* name);
 void Close(Handle library);

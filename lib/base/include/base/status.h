@@ -34,6 +34,7 @@ class Status {
   static Status IoError(std::string message) { return {Code::kIoError, std::move(message)}; }
   static Status CantCreate(std::string message) { return {Code::kCantCreate, std::move(message)}; }
   static Status Unsupported(std::string message) { return {Code::kUnsupported, std::move(message)}; }
+  static Status Unavailable(std::string message) { return {Code::kUnavailable, std::move(message)}; }
 
   bool ok() const { return code_ == Code::kOk; }
   Code code() const { return code_; }

@@ -4,13 +4,11 @@
 
 namespace shelfkey::dynlib {
 
-Handle Open(const std::string& path, std::string* error, Binding binding) {
-  Handle library = dlopen(path.c_str(), (binding == Binding::kLazy ? RTLD_LAZY : RTLD_NOW) | RTLD_LOCAL);
-  if (library == nullptr && error != nullptr) {
-    const char* why = dlerror();
-    *error = why != nullptr ? why : "cannot be loaded";
-  }
-  return library;
+shelfkey::Status Open(const std::string& path, Handle& out, Binding binding) {
+  out = dlopen(path.c_str(), (binding == Binding::kLazy ? RTLD_LAZY : RTLD_NOW) | RTLD_LOCAL);
+  if (out != nullptr) return shelfkey::Status::Ok();
+  const char* why = dlerror();
+  return shelfkey::Status::NotFound(why != nullptr ? why : path + " cannot be loaded");
 }
 
 void* Symbol(Handle library, const char* name) { return library != nullptr ? dlsym(library, name) : nullptr; }

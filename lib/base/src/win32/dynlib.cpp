@@ -6,10 +6,10 @@
 
 namespace shelfkey::dynlib {
 
-Handle Open(const std::string& path, std::string* error, Binding) {
-  HMODULE library = LoadLibraryW(Widen(path).c_str());
-  if (library == nullptr && error != nullptr) *error = "cannot be loaded (error " + std::to_string(GetLastError()) + ")";
-  return reinterpret_cast<Handle>(library);
+shelfkey::Status Open(const std::string& path, Handle& out, Binding) {
+  out = reinterpret_cast<Handle>(LoadLibraryW(Widen(path).c_str()));
+  if (out != nullptr) return shelfkey::Status::Ok();
+  return shelfkey::Status::NotFound("cannot be loaded (error " + std::to_string(GetLastError()) + ")");
 }
 
 void* Symbol(Handle library, const char* name) {

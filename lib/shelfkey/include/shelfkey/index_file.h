@@ -34,14 +34,15 @@ struct Contents {
   std::vector<Entry> entries;  // without the closing entry
 };
 
-// Why a text cannot be an entry text, or nothing when it can: 1 to 67
-// characters of "A"-"Z", "0"-"9" and single spaces, beginning with a capital.
-std::optional<std::string> EntryTextProblem(std::string_view text);
+// Ok when a text can be an entry text: 1 to 67 characters of "A"-"Z",
+// "0"-"9" and single spaces, beginning with a capital. Else
+// kInvalidArgument saying why ("is empty").
+shelfkey::Status CheckEntryText(std::string_view text);
 
-// Why a record key cannot stand before a group whose first entry is first and
-// which follows an entry previous (nullptr for the first group).
-std::optional<std::string> GroupKeyProblem(std::string_view key, const std::string* previous,
-                                           const std::string& first);
+// Ok when a record key can stand before a group whose first entry is first
+// and which follows an entry previous (nullptr for the first group); else
+// kInvalidArgument saying why.
+shelfkey::Status CheckGroupKey(std::string_view key, const std::string* previous, const std::string& first);
 
 // The groups that the writer chooses for ascending entries: about the same
 // number of entries in each, and few enough records that the header and all
