@@ -31,7 +31,7 @@
 #include "base/files.h"
 #include "callnumber/call_number.h"
 #include "callnumber/rules.h"
-#include "catalog/call_number_composer.h"
+#include "catalog/record_outcome.h"
 #include "marc/heading.h"
 #include "marc/record_stream.h"
 #include "shelfkey/lc_cutter.h"

@@ -59,21 +59,15 @@ int RunFit(const Args& args, const Streams& io) {
   CutterTable table = CutterTable::kLc;
   std::optional<std::string> index;
   if (int status = ReadCutterTable(tableArgs, io, command, table, index); status != kExitOk) return status;
-  const callnumber::Classification scheme = table == CutterTable::kLc
-      ? callnumber::Classification::kLc
-      : callnumber::Classification::kDewey;
-  {
-    shelflist::KeyRange range;
-    std::string classPart;
-    if (shelfkey::Status read = shelflist::ClassRange(*classText, scheme, range, classPart); !read.ok()) {
-      const bool lc = scheme == callnumber::Classification::kLc;
-      const bool otherScheme = callnumber::DetectClassification(*classText) != scheme;
-      return UsageError(io, command,
-                        "'" + *classText + "' is no " + (lc ? "LC" : "Dewey") + " class (" + read.message() + ")" +
-                            (!otherScheme ? ""
-                             : lc         ? "; a Dewey class takes --table cutter or sanborn"
-                                          : "; an LC class takes --table lc"));
+  const callnumber::Classification scheme = catalog::ClassificationOf(table);
+  if (shelfkey::Status read = shelflist::CheckClass(*classText, scheme); !read.ok()) {
+    // A class of the other scheme: the table is what to change.
+    std::string hint;
+    if (callnumber::DetectClassification(*classText) != scheme) {
+      hint = scheme == callnumber::Classification::kLc ? "; a Dewey class takes --table cutter or sanborn"
+                                                       : "; an LC class takes --table lc";
     }
+    return UsageError(io, command, read.message() + hint);
   }
   const std::string date = args.Value("date").value_or("");
   if (!date.empty() && !callnumber::IsYear(date)) {

@@ -253,7 +253,7 @@ class ShelfFitting {
   // Returns kExitOk, or the status once the failure is printed.
   int Open(const MarcOptions& settings, const Streams& io) {
     if (!settings.shelfList) return kExitOk;
-    scheme_ = settings.scheme == CutterTable::kLc ? callnumber::Classification::kLc : callnumber::Classification::kDewey;
+    scheme_ = catalog::ClassificationOf(settings.scheme);
     shelfkey::Status opened;
     if (settings.updateShelfList) {
       opened = shelflist::Store::Open(*settings.shelfList, shelflist::Store::Mode::kWrite, store_);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "call_number_composer.h"
 #include "catalog/heading_computer.h"
 #include "catalog/record_outcome.h"
 #include "catalog/work_mark.h"

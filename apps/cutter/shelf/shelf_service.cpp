@@ -36,11 +36,6 @@ bool FileStamp(const std::string& path, std::uint64_t& size, std::time_t& modifi
   return true;
 }
 
-// A Cutter or author mark without what a work adds to it (a Dewey work mark,
-// "S355g" of "S355"), its full stop or its case: what tells whether the
-// table's number is held.
-std::string Bare(std::string_view cutter) { return callnumber::SplitMark(cutter).Bare(); }
-
 std::string BasisText(shelflist::Basis basis) {
   switch (basis) {
     case shelflist::Basis::kTable:
@@ -96,16 +91,12 @@ ShelfAnswer ShelfAnswerer::Answer(const ShelfQuery& query) {
   ShelfAnswer answer;
   answer.serial = query.serial;
   const callnumber::Classification scheme = query.lc ? callnumber::Classification::kLc : callnumber::Classification::kDewey;
-  {
-    shelflist::KeyRange range;
-    std::string classPart;
-    if (shelfkey::Status s = shelflist::ClassRange(query.classText, scheme, range, classPart); !s.ok()) {
-      answer.message = "'" + query.classText + "' is no " + (query.lc ? "LC" : "Dewey") + " class (" + s.message() +
-                       ")" +
-                       (query.lc ? "; a Dewey class takes a four-figure table" : "; an LC class takes the LC Cutter Table") +
-                       ".";
-      return answer;
-    }
+  if (shelfkey::Status s = shelflist::CheckClass(query.classText, scheme); !s.ok()) {
+    // The table chooses the scheme: say which a class of the other takes.
+    answer.message = s.message() +
+                     (query.lc ? "; a Dewey class takes a four-figure table" : "; an LC class takes the LC Cutter Table") +
+                     ".";
+    return answer;
   }
   if (query.tableCutter.empty()) {
     answer.message = "The table gives no number for this heading.";
@@ -168,17 +159,21 @@ ShelfAnswer ShelfAnswerer::Answer(const ShelfQuery& query) {
   }
   if (shelf == &none) return answer;  // nothing of the library's to show
 
-  const std::string headingKey = shelflist::MatchKey(query.heading);
-  const std::string tableCutter = Bare(query.tableCutter);
+  const shelflist::NeighbourMarker marker(request, result);
   auto row = [&](const shelflist::ShelfEntry& e) {
     ShelfRow r;
     r.callNumber = e.callNumber;
     r.heading = e.heading;
     r.title = e.title;
-    if (!headingKey.empty() && e.headingKey == headingKey) {
-      r.mark = ShelfRow::Mark::kAuthor;
-    } else if (Bare(e.cutter) == tableCutter && e.classPart == result.classPart) {
-      r.mark = ShelfRow::Mark::kTaken;
+    switch (marker.Of(e)) {
+      case shelflist::NeighbourKind::kAuthor:
+        r.mark = ShelfRow::Mark::kAuthor;
+        break;
+      case shelflist::NeighbourKind::kHoldsTableNumber:
+        r.mark = ShelfRow::Mark::kTaken;
+        break;
+      case shelflist::NeighbourKind::kOther:
+        break;
     }
     return r;
   };

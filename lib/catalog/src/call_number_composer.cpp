@@ -1,4 +1,4 @@
-#include "catalog/call_number_composer.h"
+#include "call_number_composer.h"
 
 #include "callnumber/rules.h"
 

@@ -11,6 +11,10 @@ bool IsAscii(const char* text, std::size_t n) {
   return any < 0x80;
 }
 
+callnumber::Classification ClassificationOf(CutterTable table) {
+  return table == CutterTable::kLc ? callnumber::Classification::kLc : callnumber::Classification::kDewey;
+}
+
 std::optional<Table> FourFigureTable(CutterTable scheme) {
   switch (scheme) {
     case CutterTable::kCutter:

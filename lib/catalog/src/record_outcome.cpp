@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "call_number_composer.h"
 #include "catalog/work_mark.h"
 
 namespace shelfkey::catalog {
@@ -31,7 +32,12 @@ void RecordOutcome::Say(const std::string& more) {
 }
 
 RecordCataloguer::RecordCataloguer(const DecodedTable* table, CutterTable scheme, CataloguingOptions options)
-    : computer_(Encoding::kUtf8, table, scheme), scheme_(scheme), options_(std::move(options)) {}
+    : computer_(Encoding::kUtf8, table, scheme),
+      scheme_(scheme),
+      options_(std::move(options)),
+      workMarks_(std::make_unique<WorkMarks>()) {}
+
+RecordCataloguer::~RecordCataloguer() = default;
 
 void RecordCataloguer::Catalogue(const marc::Record& record, marc::Charset charset, RecordOutcome& out) {
   for (const std::string& w : record.warnings) out.Say(w);
@@ -83,9 +89,7 @@ void RecordCataloguer::Catalogue(const marc::Record& record, marc::Charset chars
 
 void RecordCataloguer::ComposeCallNumber(const marc::Record& record, marc::Charset charset,
                                          const std::string& title, RecordOutcome& out) {
-  const callnumber::Classification scheme = scheme_ == CutterTable::kLc
-      ? callnumber::Classification::kLc
-      : callnumber::Classification::kDewey;
+  const callnumber::Classification scheme = ClassificationOf(scheme_);
   std::string classPart;
   if (shelfkey::Status found = RecordClass(record, scheme, charset, decoder_, classPart); !found.ok()) {
     out.status = RecordStatus::kNoClass;
@@ -95,7 +99,7 @@ void RecordCataloguer::ComposeCallNumber(const marc::Record& record, marc::Chars
   std::string workMark;
   if (scheme == callnumber::Classification::kDewey) {
     bool taken = false;
-    workMark = workMarks_.Assign(classPart, out.cutter, title, taken);
+    workMark = workMarks_->Assign(classPart, out.cutter, title, taken);
     if (taken) out.Say("every work mark of this title is another title's under " + out.cutter + ": " + workMark);
   }
   std::string date;

@@ -841,4 +841,19 @@ ShelfEntry EntryOf(const FitRequest& request, const FitResult& result) {
   return e;
 }
 
+NeighbourMarker::NeighbourMarker(const FitRequest& request, const FitResult& result)
+    : headingKey_(MatchKey(request.heading)),
+      // Without what a work adds (a Dewey work mark, "S355g" of "S355"),
+      // its full stop or its case.
+      tableCutter_(callnumber::SplitMark(request.tableCutter).Bare()),
+      classPart_(result.classPart) {}
+
+NeighbourKind NeighbourMarker::Of(const ShelfEntry& entry) const {
+  if (!headingKey_.empty() && entry.headingKey == headingKey_) return NeighbourKind::kAuthor;
+  if (callnumber::SplitMark(entry.cutter).Bare() == tableCutter_ && entry.classPart == classPart_) {
+    return NeighbourKind::kHoldsTableNumber;
+  }
+  return NeighbourKind::kOther;
+}
+
 }  // namespace shelfkey::shelflist

@@ -60,6 +60,17 @@ shelfkey::Status ClassRange(std::string_view classText, callnumber::Classificati
   return shelfkey::Status::Ok();
 }
 
+shelfkey::Status CheckClass(std::string_view classText, callnumber::Classification scheme) {
+  KeyRange range;
+  std::string classPart;
+  if (shelfkey::Status read = ClassRange(classText, scheme, range, classPart); !read.ok()) {
+    return shelfkey::Status::InvalidArgument("'" + std::string(classText) + "' is no " +
+                                             (scheme == callnumber::Classification::kLc ? "LC" : "Dewey") + " class (" +
+                                             read.message() + ")");
+  }
+  return shelfkey::Status::Ok();
+}
+
 void ClassRange(const callnumber::CallNumber& cls, KeyRange& range, std::string& classPart) {
   classPart = callnumber::Format(cls);
   range.classPart = classPart;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "callnumber/call_number.h"
 #include "shelfkey/cutter_number.h"
 #include "shelfkey/decoded_table.h"
 #include "text/engine_text.h"
@@ -25,6 +26,10 @@ enum class CutterTable { kCutter, kSanborn, kLc };
 
 // The four-figure table of a scheme; nothing for LC.
 std::optional<Table> FourFigureTable(CutterTable scheme);
+
+// The classification whose call numbers a table's Cutters go into: the LC
+// table's into LC's, the four-figure tables' author marks into Dewey's.
+callnumber::Classification ClassificationOf(CutterTable table);
 
 // Whether n bytes of text are all ASCII (the same in every encoding).
 bool IsAscii(const char* text, std::size_t n);

@@ -3,10 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
-#include "catalog/call_number_composer.h"
+#include "callnumber/call_number.h"
 #include "catalog/heading_computer.h"
 #include "marc/charset.h"
 #include "marc/heading.h"
@@ -53,6 +54,28 @@ struct RecordOutcome {
   void Say(const std::string& more);
 };
 
+// A whole call number: its class, the Cutter or author mark, the work mark
+// of the title (Dewey), and the date.
+//   LC     090 $a PR4034.P7 $b A97 1993
+//   Dewey  092 $a 823.7 $b Au7p 1993
+struct ComposedCallNumber {
+  std::string classPart;  // $a
+  std::string itemPart;   // $b: the Cutter or author mark, the work mark, the date
+  std::string whole;      // as it stands on the spine
+};
+
+// Puts the call number together. cutter: the table's Cutter (".S23") or
+// author mark ("S355"); workMark and date may be empty.
+ComposedCallNumber Compose(callnumber::Classification scheme, const std::string& classPart, const std::string& cutter,
+                           const std::string& workMark, const std::string& date);
+
+// The year of publication: the first four digits of 264 $c (a publication
+// statement first), else of 260 $c, else 008/07-10; nothing when none is
+// there.
+std::optional<std::string> RecordDate(const marc::Record& record);
+
+class WorkMarks;
+
 // What a run asks of each record.
 struct CataloguingOptions {
   std::optional<marc::HeadingSource> heading;  // a field to take the heading from instead of the main entry
@@ -67,6 +90,9 @@ class RecordCataloguer {
  public:
   // table: the four-figure table's entries (null for LC).
   RecordCataloguer(const DecodedTable* table, CutterTable scheme, CataloguingOptions options);
+  ~RecordCataloguer();
+  RecordCataloguer(const RecordCataloguer&) = delete;
+  RecordCataloguer& operator=(const RecordCataloguer&) = delete;
 
   // Fills in the outcome of a record that could be read.
   void Catalogue(const marc::Record& record, marc::Charset charset, RecordOutcome& out);
@@ -79,7 +105,7 @@ class RecordCataloguer {
   CutterTable scheme_;
   CataloguingOptions options_;
   marc::TextDecoder decoder_;
-  WorkMarks workMarks_;
+  std::unique_ptr<WorkMarks> workMarks_;  // the marks given so far in the run
 };
 
 }  // namespace shelfkey::catalog

@@ -88,4 +88,17 @@ struct Surroundings {
 shelfkey::Status Around(ShelfList& shelf, const FitRequest& request, const FitResult& result, std::size_t count,
                       Surroundings& out);
 
+// How a call number near a proposal stands to the request: the author's own
+// work (the same heading as it files), one that holds the table's number
+// (the same bare Cutter in the same class), or another.
+enum class NeighbourKind { kOther, kAuthor, kHoldsTableNumber };
+class NeighbourMarker {
+ public:
+  NeighbourMarker(const FitRequest& request, const FitResult& result);
+  NeighbourKind Of(const ShelfEntry& entry) const;
+
+ private:
+  std::string headingKey_, tableCutter_, classPart_;
+};
+
 }  // namespace shelfkey::shelflist

@@ -70,6 +70,10 @@ shelfkey::Status ClassRange(std::string_view classText, callnumber::Classificati
 // The same for a class already read.
 void ClassRange(const callnumber::CallNumber& cls, KeyRange& range, std::string& classPart);
 
+// Ok when the text is a class of the scheme; else kInvalidArgument saying
+// so, as every front end says it: "'QA' is no LC class (why)".
+shelfkey::Status CheckClass(std::string_view classText, callnumber::Classification scheme);
+
 class ShelfList {
  public:
   virtual ~ShelfList() = default;

@@ -1,5 +1,6 @@
-// A whole call number for a record: its class from the record, the Cutter
-// of its heading, the work mark of its title (Dewey), and its date.
+// The parts of a record's call number that only the cataloguer needs: its
+// class from the record and the work marks of a run (the whole call number
+// is put together by Compose, in catalog/record_outcome.h).
 //
 //   LC     090 $a PR4034.P7 $b A97 1993      class from 050 $a, else 090 $a
 //   Dewey  092 $a 823.7 $b Au7p 1993         class from 082 $a (without its
@@ -7,32 +8,21 @@
 #pragma once
 
 #include <map>
-#include <optional>
 #include <string>
 
 #include "base/status.h"
 #include "callnumber/call_number.h"
+#include "catalog/record_outcome.h"
 #include "marc/charset.h"
 #include "marc/iso2709.h"
 
 namespace shelfkey::catalog {
-
-struct ComposedCallNumber {
-  std::string classPart;  // $a
-  std::string itemPart;   // $b: the Cutter or author mark, the work mark, the date
-  std::string whole;      // as it stands on the spine
-};
 
 // The record's class number for the scheme, in its usual form, and the tag
 // it came from. kNotFound when the record has none; kInvalidArgument when
 // the field holds something that is not a class of the scheme.
 shelfkey::Status RecordClass(const marc::Record& record, callnumber::Classification scheme, marc::Charset charset,
                            marc::TextDecoder& decoder, std::string& classPart);
-
-// The year of publication: the first four digits of 264 $c (a publication
-// statement first), else of 260 $c, else 008/07-10; nothing when none is
-// there.
-std::optional<std::string> RecordDate(const marc::Record& record);
 
 // Work marks of one run: the first letter of the title's first filing word,
 // grown by letters (g, gr, gra) where the same author already has that mark
@@ -49,10 +39,5 @@ class WorkMarks {
   // class and author mark -> work mark -> the title's filing letters
   std::map<std::string, std::map<std::string, std::string>> marks_;
 };
-
-// Puts the call number together. cutter: the table's Cutter (".S23") or
-// author mark ("S355"); workMark and date may be empty.
-ComposedCallNumber Compose(callnumber::Classification scheme, const std::string& classPart, const std::string& cutter,
-                           const std::string& workMark, const std::string& date);
 
 }  // namespace shelfkey::catalog
