@@ -11,6 +11,7 @@
 #include "HeadingText.h"
 #include "text/engine_text.h"
 #include "text/utf8.h"
+#include "res/dialog_template.h"
 #include "res/resource.h"
 
 namespace cutter {
@@ -322,15 +323,25 @@ void CCutterDlg::ShowShelfPanel() {
   view_->SetText(IDC_SHELF_SOURCE, shelfList_);
   fillingPanel_ = false;
   view_->SetText(IDC_SHELF_TOGGLE, app_.String(shelfPanel_ ? IDS_SHELF_HIDE : IDS_SHELF_SHOW));
-  view_->ShowPanel(available && shelfPanel_);
+  ShowPanel(available && shelfPanel_);
   ShowLabelPlace();
+}
+
+void CCutterDlg::ShowPanel(bool shown) {
+  if (!shown) {
+    const int focused = view_->FocusedControl();
+    for (const ControlTemplate& c : kCutterDialogControls) {
+      if (c.panel && c.id != 0 && c.id == focused) view_->FocusControl(IDC_TEXT);
+    }
+  }
+  view_->ShowPanel(shown);
 }
 
 void CCutterDlg::OnShelfToggle() {
   if (view_ == nullptr || app_.Platform().shelves == nullptr) return;
   shelfPanel_ = !shelfPanel_;
   view_->SetText(IDC_SHELF_TOGGLE, app_.String(shelfPanel_ ? IDS_SHELF_HIDE : IDS_SHELF_SHOW));
-  view_->ShowPanel(shelfPanel_);
+  ShowPanel(shelfPanel_);
   UpdateShelf();
 }
 

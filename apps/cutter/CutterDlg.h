@@ -120,6 +120,9 @@ class CCutterDlg {
 
  private:
   void ShowShelfPanel();
+  // Shows or hides the panel; a control of it that had the focus gives it
+  // back to the heading first.
+  void ShowPanel(bool shown);
   void ShowShelfIdle(const std::string& callNumber, unsigned message);
   // The sheet that labels go on (an index of the printer's sheets) and how
   // many places it has; the place field and the sheet's name show them.

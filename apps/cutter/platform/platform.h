@@ -164,9 +164,14 @@ class DialogView {
   virtual void ShowControl(int id, bool shown) = 0;
   // A control that the user can use, or one shown greyed that takes no input.
   virtual void EnableControl(int id, bool enabled) = 0;
+  // The control with the keyboard focus (0: none of the dialog's), and
+  // moving the focus to a control.
+  virtual int FocusedControl() const = 0;
+  virtual void FocusControl(int id) = 0;
   // Ends the modal run with this result.
   virtual void EndDialog(int result) = 0;
-  // The shelf-list panel: the window with or without it.
+  // The shelf-list panel: the window with or without it (the dialog moves
+  // the focus out of it first).
   virtual void ShowPanel(bool shown) = 0;
   // The rows of a list control, in order.
   virtual void SetRows(int id, const std::vector<ShelfRow>& rows) = 0;

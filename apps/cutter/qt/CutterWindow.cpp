@@ -285,11 +285,19 @@ void CutterWindow::EnableControl(int id, bool enabled) {
 
 void CutterWindow::EndDialog(int result) { QDialog::done(result); }
 
-void CutterWindow::ShowPanel(bool shown) {
-  // A field of the panel that had the focus gives it back to the heading.
-  if (!shown && std::find(panel_.begin(), panel_.end(), focusWidget()) != panel_.end()) {
-    if (QWidget* heading = Control(IDC_TEXT)) heading->setFocus();
+int CutterWindow::FocusedControl() const {
+  const QWidget* focused = focusWidget();
+  for (const auto& [id, widget] : controls_) {
+    if (widget == focused) return id;
   }
+  return 0;
+}
+
+void CutterWindow::FocusControl(int id) {
+  if (QWidget* w = Control(id)) w->setFocus();
+}
+
+void CutterWindow::ShowPanel(bool shown) {
   for (QWidget* w : panel_) w->setVisible(shown);
   setFixedSize(shown ? sizeWithPanel_ : size_);
 }

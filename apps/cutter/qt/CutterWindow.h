@@ -54,6 +54,8 @@ class CutterWindow : public QDialog, public platform::DialogView {
   void ShowControl(int id, bool shown) override;
   void EnableControl(int id, bool enabled) override;
   void EndDialog(int result) override;
+  int FocusedControl() const override;
+  void FocusControl(int id) override;
   void ShowPanel(bool shown) override;
   void SetRows(int id, const std::vector<platform::ShelfRow>& rows) override;
   std::optional<std::string> ChooseFile(const std::string& title, const std::string& current) override;

@@ -220,13 +220,19 @@ void DialogWindow::PreparePanel() {
   }
 }
 
+int DialogWindow::FocusedControl() const {
+  HWND focused = GetFocus();
+  return focused != nullptr && IsChild(hwnd_, focused) ? GetDlgCtrlID(focused) : 0;
+}
+
+void DialogWindow::FocusControl(int id) {
+  // As the dialog manager moves it, so that the default button follows.
+  if (HWND item = Item(id)) SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item), TRUE);
+}
+
 void DialogWindow::ShowPanel(bool shown) {
   if (shown == panelShown_) return;
   panelShown_ = shown;
-  // A control of the panel that had the focus gives it back to the heading.
-  if (!shown && std::find(panel_.begin(), panel_.end(), GetFocus()) != panel_.end()) {
-    SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(IDC_TEXT)), TRUE);
-  }
   for (HWND child : panel_) ShowWindow(child, shown ? SW_SHOW : SW_HIDE);
   RECT window;
   GetWindowRect(hwnd_, &window);

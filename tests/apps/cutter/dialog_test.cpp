@@ -498,9 +498,17 @@ TEST_F(ShelfPanelTest, ItsButtonShowsAndHidesIt) {
   EXPECT_EQ(Field(IDC_CALL_NUMBER), "C:Sadron");
   EXPECT_EQ(Field(IDC_SHELF_STATUS), "Give the class to see where the number falls on the shelf.");
   EXPECT_TRUE(Asked().empty());
+  // Hidden with the focus in one of its fields: the heading takes it; with
+  // the focus outside the panel, the focus stays.
+  view_->focused = IDC_SHELF_CLASS;
   dlg_->OnCommand(IDC_SHELF_TOGGLE, kButtonClicked);
   EXPECT_FALSE(view_->panel);
+  EXPECT_EQ(view_->focused, IDC_TEXT);
   EXPECT_EQ(Field(IDC_SHELF_TOGGLE), "Shelf &List >>");
+  dlg_->OnCommand(IDC_SHELF_TOGGLE, kButtonClicked);
+  view_->focused = IDC_SHELF_TOGGLE;
+  dlg_->OnCommand(IDC_SHELF_TOGGLE, kButtonClicked);
+  EXPECT_EQ(view_->focused, IDC_SHELF_TOGGLE);
   Close();
 }
 

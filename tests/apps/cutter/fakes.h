@@ -163,6 +163,7 @@ class FakeView : public platform::DialogView {
   EventLog* events = nullptr;
   int changeNotifications = 0;
   bool panel = false;                              // the shelf-list panel shows
+  int focused = 0;                                 // the control with the keyboard focus
   std::vector<platform::ShelfRow> rows;            // of the neighbours' list
   std::optional<std::string> chosenFile;           // what the file dialog gives
   std::vector<std::pair<std::string, std::string>> fileDialogs;  // title, current
@@ -248,6 +249,8 @@ class FakeView : public platform::DialogView {
   void ShowControl(int id, bool shown) override { controls.at(id).shown = shown; }
   void EnableControl(int id, bool enabled) override { controls.at(id).enabled = enabled; }
   void EndDialog(int result) override { ended = result; }
+  int FocusedControl() const override { return focused; }
+  void FocusControl(int id) override { focused = id; }
   void ShowPanel(bool shown) override {
     if (events) events->push_back(shown ? "panel on" : "panel off");
     panel = shown;
