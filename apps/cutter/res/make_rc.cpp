@@ -7,7 +7,6 @@
 #include <string>
 
 #include "res/dialog_template.h"
-#include "res/resource.h"
 #include "res/strings.h"
 
 namespace {
@@ -63,15 +62,8 @@ int main() {
                 style.c_str(), c.x, c.y, c.width, c.height);
   }
   std::printf("END\n\nSTRINGTABLE\nBEGIN\n");
-  for (unsigned id : {IDS_SETTINGS_SECTION, IDS_TYPE_ENTRY, IDS_ENGINE_DLL, IDS_ENGINE_LOAD_FAILED, IDS_CUT4FIG_PROC,
-                      IDS_CS4FIG_PROC, IDS_ENGINE_PROCS_MISSING, IDS_CUT4FIG_FILE, IDS_CS4FIG_FILE, IDS_EXE_EXT,
-                      IDS_HELP_EXT, IDS_HELP_DIR, IDS_LC_PROC, IDS_SHELF_PANEL_ENTRY, IDS_SHELF_CLASS_ENTRY,
-                      IDS_SHELF_LIST_ENTRY, IDS_SHELF_SHOW, IDS_SHELF_HIDE, IDS_SHELF_NO_CLASS, IDS_SHELF_LOOKING,
-                      IDS_SHELF_OPEN_TITLE, IDS_SHELF_NO_HEADING, IDS_LABEL_SHEET_ENTRY, IDS_LABEL_PLACE_ENTRY,
-                      IDS_LABEL_FILE_ENTRY, IDS_LABEL_SAVE_TITLE, IDS_LABEL_NO_CALL, IDS_LABEL_BAD_PLACE,
-                      IDS_LABEL_SHEET, IDS_LABEL_SAVED, IDS_LABEL_NOT_OPENED, IDS_LABEL_FAILED,
-                      AFX_IDP_FAILED_TO_LAUNCH_HELP}) {
-    std::printf("    %u, %s\n", id, Quoted(LoadResourceString(id)).c_str());
+  for (const StringResource& string : StringTable()) {
+    std::printf("    %u, %s\n", string.id, Quoted(string.text).c_str());
   }
   std::printf("END\n");
   return 0;

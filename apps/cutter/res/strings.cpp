@@ -6,11 +6,6 @@
 namespace cutter {
 namespace {
 
-struct StringResource {
-  unsigned id;
-  const char* text;
-};
-
 constexpr StringResource kStringTable[] = {
     {IDS_SETTINGS_SECTION, "Settings"},
     {IDS_TYPE_ENTRY, "Type"},
@@ -51,6 +46,8 @@ constexpr StringResource kStringTable[] = {
 };
 
 }  // namespace
+
+std::span<const StringResource> StringTable() { return kStringTable; }
 
 std::string LoadResourceString(unsigned id) {
   for (const StringResource& s : kStringTable) {
