@@ -434,9 +434,8 @@ void CCutterDlg::OnSaveLabel() {
     app_.ShowMessageText(Fill(app_.String(IDS_LABEL_BAD_PLACE), {std::to_string(sheet.places)}));
     return;
   }
-  const std::string why = labels->Save(callNumber, index, place, chosen->path);
-  if (!why.empty()) {
-    app_.ShowMessageText(Fill(app_.String(IDS_LABEL_FAILED), {why}));
+  if (shelfkey::Status saved = labels->Save(callNumber, index, place, chosen->path); !saved.ok()) {
+    app_.ShowMessageText(Fill(app_.String(IDS_LABEL_FAILED), {saved.message()}));
     return;
   }
   // The next label goes to the next place; after the sheet's last, a new sheet.

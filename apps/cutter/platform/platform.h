@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/status.h"
+
 namespace cutter::platform {
 
 // The program's own executable file.
@@ -119,8 +121,9 @@ class LabelPrinter {
   virtual ~LabelPrinter() = default;
   virtual std::vector<LabelSheet> Sheets() const = 0;
   // The label of callNumber at place (from 1, across then down) on sheet
-  // (an index of Sheets()), written to path: empty, or why it was not.
-  virtual std::string Save(const std::string& callNumber, std::size_t sheet, int place, const std::string& path) = 0;
+  // (an index of Sheets()), written to path: Ok, or why it was not.
+  virtual shelfkey::Status Save(const std::string& callNumber, std::size_t sheet, int place,
+                                const std::string& path) = 0;
 };
 
 struct Platform {

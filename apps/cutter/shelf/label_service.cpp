@@ -17,21 +17,22 @@ std::vector<platform::LabelSheet> LabelService::Sheets() const {
   return sheets;
 }
 
-std::string LabelService::Save(const std::string& callNumber, std::size_t sheet, int place, const std::string& path) {
+shelfkey::Status LabelService::Save(const std::string& callNumber, std::size_t sheet, int place,
+                                    const std::string& path) {
+  using shelfkey::Status;
   const auto stocks = labels::KnownStocks();
-  if (sheet >= stocks.size()) return "There is no such sheet of labels.";
+  if (sheet >= stocks.size()) return Status::InvalidArgument("There is no such sheet of labels.");
   labels::LabelOptions options;
   options.start = place;
-  if (!shelfkey::callnumber::ReadPrefixes({}, options.prefixes).ok()) return "The prefixes cannot be read.";
+  if (Status read = shelfkey::callnumber::ReadPrefixes({}, options.prefixes); !read.ok()) return read;
   const labels::LabelRequest request{callNumber, callNumber};
   std::string pdf;
   labels::LabelRun run;
-  if (shelfkey::Status made = labels::MakeLabels({&request, 1}, stocks[sheet], options, pdf, run); !made.ok()) {
-    return made.message();
+  if (Status made = labels::MakeLabels({&request, 1}, stocks[sheet], options, pdf, run); !made.ok()) return made;
+  if (!run.problems.empty()) {
+    return Status::InvalidArgument("The label of " + callNumber + " cannot be made: " + run.problems[0].message + ".");
   }
-  if (!run.problems.empty()) return "The label of " + callNumber + " cannot be made: " + run.problems[0].message + ".";
-  if (shelfkey::Status written = shelfkey::files::ReplaceFile(path, pdf); !written.ok()) return written.message();
-  return "";
+  return shelfkey::files::ReplaceFile(path, pdf);
 }
 
 }  // namespace cutter::shelf

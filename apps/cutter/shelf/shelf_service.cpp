@@ -60,7 +60,7 @@ void ShelfAnswerer::Forget() {
   source_.clear();
 }
 
-std::string ShelfAnswerer::Open(const std::string& source) {
+shelfkey::Status ShelfAnswerer::Open(const std::string& source) {
   const bool catalogue = shelflist::IsCatalogue(source);
   std::uint64_t size = 0;
   std::time_t modified = 0;
@@ -68,8 +68,8 @@ std::string ShelfAnswerer::Open(const std::string& source) {
   if (shelf_ != nullptr && source == source_) {
     // A store sees its own changes; a file read at once is read again once
     // it has changed.
-    if (shelf_->FollowsItsSource()) return {};
-    if (stamped && size == size_ && modified == modified_) return {};
+    if (shelf_->FollowsItsSource()) return shelfkey::Status::Ok();
+    if (stamped && size == size_ && modified == modified_) return shelfkey::Status::Ok();
   }
   Forget();
   shelflist::SourceOptions options;
@@ -78,13 +78,13 @@ std::string ShelfAnswerer::Open(const std::string& source) {
   catalogueOptions.timeoutSeconds = options_.timeoutSeconds;
   std::unique_ptr<shelflist::ShelfList> opened;
   if (shelfkey::Status s = shelflist::OpenShelfList(source, nullptr, options, catalogueOptions, opened); !s.ok()) {
-    return "The shelf list cannot be used: " + s.message();
+    return s;
   }
   shelf_ = std::move(opened);
   source_ = source;
   size_ = size;
   modified_ = modified;
-  return {};
+  return shelfkey::Status::Ok();
 }
 
 ShelfAnswer ShelfAnswerer::Answer(const ShelfQuery& query) {
@@ -111,8 +111,9 @@ ShelfAnswer ShelfAnswerer::Answer(const ShelfQuery& query) {
   shelflist::ShelfList* shelf = &none;
   std::string trouble;
   if (!query.source.empty()) {
-    trouble = Open(query.source);
-    if (trouble.empty()) {
+    if (shelfkey::Status opened = Open(query.source); !opened.ok()) {
+      trouble = "The shelf list cannot be used: " + opened.message();
+    } else {
       // The fit and its neighbours see one state of the list.
       if (shelfkey::Status held = shelf_->BeginReading(); held.ok()) {
         shelf = shelf_.get();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "base/status.h"
 #include "platform/platform.h"
 
 namespace shelfkey::shelflist {
@@ -37,7 +38,7 @@ class ShelfAnswerer {
   platform::ShelfAnswer Answer(const platform::ShelfQuery& query);
 
  private:
-  std::string Open(const std::string& source);  // empty, or why it cannot be used
+  shelfkey::Status Open(const std::string& source);  // Ok, or why it cannot be used
   void Forget();
 
   ShelfOptions options_;

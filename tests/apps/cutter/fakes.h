@@ -309,13 +309,14 @@ class FakeLabels : public platform::LabelPrinter {
     bool operator==(const Saved&) const = default;
   };
   std::vector<Saved> saved;
-  std::string failure;  // what a save answers: empty, or why it failed
+  std::string failure;  // why a save fails; empty: it succeeds
   std::vector<platform::LabelSheet> Sheets() const override {
     return {{"avery-5160", "Avery 5160 (Letter)", 30}, {"avery-l7651", "Avery L7651 (A4)", 65}};
   }
-  std::string Save(const std::string& callNumber, std::size_t sheet, int place, const std::string& path) override {
+  shelfkey::Status Save(const std::string& callNumber, std::size_t sheet, int place,
+                        const std::string& path) override {
     saved.push_back({callNumber, sheet, place, path});
-    return failure;
+    return failure.empty() ? shelfkey::Status::Ok() : shelfkey::Status::CantCreate(failure);
   }
 };
 
