@@ -147,7 +147,9 @@ class Fitter {
   shelfkey::Status MarkOnShelf(const std::string& key, bool& held) {
     std::optional<ShelfEntry> holder;
     if (shelfkey::Status s = shelf_.AtOrAfter(key, range_, holder); !s.ok()) return s;
-    held = holder && holder->sortKey < key + "\"";
+    // Its call numbers have its key alone, or followed by more elements (a
+    // space) or by a suffix ("!", as S3a), and the space sorts before "!".
+    held = holder && holder->sortKey < KeyPastPrefix(key + '!');
     return shelfkey::Status::Ok();
   }
 
