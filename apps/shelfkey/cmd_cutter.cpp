@@ -1,6 +1,5 @@
 // shelfkey cutter and shelfkey key: headings from the command line, from
 // files or from standard input, one per line, one result per line.
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -81,8 +80,7 @@ int OpenHeadingInputs(const Settings& s, const Streams& io, const char* command,
   for (const std::string& name : s.files) {
     shelfkey::files::InputFile& input = in.files.emplace_back();
     if (shelfkey::Status opened = input.Open(name, io.in); !opened.ok()) {
-      std::fprintf(io.err, "shelfkey %s: %s\n", command, opened.message().c_str());
-      return ExitStatusOf(opened);
+      return Failed(io, command, opened);
     }
     in.names.push_back(name == "-" ? std::string() : name);
     const std::uint64_t size = input.KnownSize();
@@ -148,13 +146,9 @@ int RunHeadings(const Args& args, const Streams& io, bool cutter) {
     writer.Put(heading, r);
   }
   source.FinishProgress();
-  if (!out.Flush()) {
-    std::fprintf(io.err, "shelfkey %s: cannot write the output: %s\n", command, std::strerror(errno));
-    return kExitIoError;
-  }
+  if (!out.Flush()) return OutputFailed(io, command);
   if (const shelfkey::Status& failed = source.ReadFailure(); !failed.ok()) {
-    std::fprintf(io.err, "shelfkey %s: %s\n", command, failed.message().c_str());
-    return ExitStatusOf(failed);
+    return Failed(io, command, failed);
   }
   return problems > 0 ? kExitSomeFailed : kExitOk;
 }

@@ -1,6 +1,5 @@
 // shelfkey fit: a call number for each heading that fits the library's
 // shelf list, with the two call numbers it stands between.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -82,8 +81,7 @@ int RunFit(const Args& args, const Streams& io) {
   options.scheme = scheme;
   std::unique_ptr<shelflist::ShelfList> shelf;
   if (shelfkey::Status opened = shelflist::OpenShelfList(*source, io.in, options, catalogue, shelf); !opened.ok()) {
-    std::fprintf(io.err, "shelfkey %s: %s\n", command, opened.message().c_str());
-    return ExitStatusOf(opened);
+    return Failed(io, command, opened);
   }
 
   catalog::HeadingComputer computer(catalog::Encoding::kUtf8, decoded ? &*decoded : nullptr, table);
@@ -145,10 +143,7 @@ int RunFit(const Args& args, const Streams& io) {
     }
     out.Append(line);
   }
-  if (!out.Flush()) {
-    std::fprintf(io.err, "shelfkey %s: cannot write the output: %s\n", command, std::strerror(errno));
-    return kExitIoError;
-  }
+  if (!out.Flush()) return OutputFailed(io, command);
   return FinishOutput(io, command, failed == 0 ? kExitOk : kExitSomeFailed);
 }
 

@@ -1,6 +1,5 @@
 // shelfkey labels: spine labels for call numbers, as a PDF on a sheet of labels.
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>

@@ -135,8 +135,7 @@ int OpenMarcInput(const std::string& name, const MarcOptions& settings, const St
   const char* command = "marc";
   in.name = name;
   if (shelfkey::Status opened = in.file.Open(name, io.in); !opened.ok()) {
-    std::fprintf(io.err, "shelfkey %s: %s\n", command, opened.message().c_str());
-    return ExitStatusOf(opened);
+    return Failed(io, command, opened);
   }
   std::FILE* f = in.file.get();
   in.start.resize(4096);
@@ -445,8 +444,7 @@ int RunMarc(const Args& args, const Streams& io) {
   report.Out().Flush();
   if (!shelfFailure.ok()) {
     // Nor when the shelf list failed part of the way.
-    std::fprintf(io.err, "shelfkey %s: %s\n", command, shelfFailure.message().c_str());
-    return ExitStatusOf(shelfFailure);
+    return Failed(io, command, shelfFailure);
   }
   if (readError != 0) {
     // The output file, which would lack the rest, is not put in place.
@@ -455,8 +453,7 @@ int RunMarc(const Args& args, const Streams& io) {
   }
   if (!report.Out().Failed()) {
     if (shelfkey::Status failure = output.Commit(); !failure.ok()) {
-      std::fprintf(io.err, "shelfkey %s: %s\n", command, failure.message().c_str());
-      return ExitStatusOf(failure);
+      return Failed(io, command, failure);
     }
     if (int status = shelf.Update(*settings.shelfList, io); status != kExitOk) return status;
   }

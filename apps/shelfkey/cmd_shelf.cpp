@@ -1,8 +1,6 @@
 // shelfkey shelf: the shelf-list store. import fills it from MARC and text
 // files, list prints it in shelf order, check reports what is wrong in it.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,11 +19,6 @@ namespace {
 
 // Entries go to the store in batches of this many, a transaction each.
 constexpr std::size_t kBatch = 100000;
-
-int Failed(const Streams& io, const char* command, const shelfkey::Status& status) {
-  std::fprintf(io.err, "shelfkey %s: %s\n", command, status.message().c_str());
-  return ExitStatusOf(status);
-}
 
 // --scheme and --field, which every action reads.
 int ReadSourceOptions(const Args& args, const Streams& io, shelflist::SourceOptions& options) {
@@ -148,10 +141,7 @@ int List(const Args& args, const Streams& io) {
     return !out.Failed();
   });
   if (!listed.ok()) return Failed(io, command, listed);
-  if (!out.Flush()) {
-    std::fprintf(io.err, "shelfkey %s: cannot write the output: %s\n", command, std::strerror(errno));
-    return kExitIoError;
-  }
+  if (!out.Flush()) return OutputFailed(io, command);
   return FinishOutput(io, command, kExitOk);
 }
 
@@ -191,10 +181,7 @@ int Check(const Args& args, const Streams& io) {
     return !out.Failed();
   });
   if (!checked.ok()) return Failed(io, command, checked);
-  if (!out.Flush()) {
-    std::fprintf(io.err, "shelfkey %s: cannot write the output: %s\n", command, std::strerror(errno));
-    return kExitIoError;
-  }
+  if (!out.Flush()) return OutputFailed(io, command);
   std::fprintf(io.err, "shelfkey %s: %s, %s\n", command, Plural(entries, "call number", "call numbers").c_str(),
                Plural(problems, "problem", "problems").c_str());
   return FinishOutput(io, command, problems == 0 ? kExitOk : kExitSomeFailed);

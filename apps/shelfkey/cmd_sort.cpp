@@ -1,6 +1,5 @@
 // shelfkey sort: lines of call numbers in shelf order.
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -62,8 +61,7 @@ int RunSort(const Args& args, const Streams& io) {
   for (const std::string& file : files) {
     fileStarts.push_back(text.size());
     if (shelfkey::Status read = shelfkey::files::AppendWholeInput(file, io.in, text); !read.ok()) {
-      std::fprintf(io.err, "shelfkey %s: %s\n", command, read.message().c_str());
-      return ExitStatusOf(read);
+      return Failed(io, command, read);
     }
     if (!text.empty() && text.back() != '\n') text += '\n';
   }
@@ -131,10 +129,7 @@ int RunSort(const Args& args, const Streams& io) {
       out.Put('\n');
     }
   }
-  if (!out.Flush()) {
-    std::fprintf(io.err, "shelfkey %s: cannot write the output: %s\n", command, std::strerror(errno));
-    return kExitIoError;
-  }
+  if (!out.Flush()) return OutputFailed(io, command);
   return rejected.empty() ? kExitOk : kExitSomeFailed;
 }
 

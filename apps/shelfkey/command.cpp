@@ -187,11 +187,18 @@ int UsageError(const Streams& io, const char* command, const std::string& messag
   return kExitUsage;
 }
 
+int Failed(const Streams& io, const char* command, const shelfkey::Status& status) {
+  std::fprintf(io.err, "shelfkey %s: %s\n", command, status.message().c_str());
+  return ExitStatusOf(status);
+}
+
+int OutputFailed(const Streams& io, const char* command) {
+  std::fprintf(io.err, "shelfkey %s: cannot write the output: %s\n", command, std::strerror(errno));
+  return kExitIoError;
+}
+
 int FinishOutput(const Streams& io, const char* command, int status) {
-  if (std::fflush(io.out) != 0 || std::ferror(io.out) != 0) {
-    std::fprintf(io.err, "shelfkey %s: cannot write the output: %s\n", command, std::strerror(errno));
-    return kExitIoError;
-  }
+  if (std::fflush(io.out) != 0 || std::ferror(io.out) != 0) return OutputFailed(io, command);
   return status;
 }
 

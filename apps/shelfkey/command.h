@@ -8,6 +8,7 @@
 #include <string>
 
 #include "args.h"
+#include "base/status.h"
 #include "cli.h"
 
 namespace shelfkey::cli {
@@ -47,6 +48,12 @@ std::string Usage();
 
 // Prints "shelfkey COMMAND: message" and a pointer to the help; returns kExitUsage.
 int UsageError(const Streams& io, const char* command, const std::string& message);
+
+// Prints "shelfkey COMMAND: " and the status's message; returns its exit status.
+int Failed(const Streams& io, const char* command, const shelfkey::Status& status);
+
+// Reports that writing the output failed (errno says why); returns kExitIoError.
+int OutputFailed(const Streams& io, const char* command);
 
 // Flushes the output; a failed write (such as a full disk) is reported and
 // gives kExitIoError, otherwise status is returned.
