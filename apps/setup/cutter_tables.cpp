@@ -32,9 +32,9 @@ int Run(const std::vector<fs::path>& args) {
   if (n >= 3 && command == "check") {
     int status = shelfkey::kExitOk;
     for (std::size_t i = 2; i < n; ++i) {
-      if (auto problem = TableProblem(args[i])) {
-        std::printf("%s\n", problem->c_str());
-        status = shelfkey::kExitDataError;
+      if (shelfkey::Status problem = CheckTable(args[i]); !problem.ok()) {
+        std::printf("%s\n", problem.message().c_str());
+        status = shelfkey::kExitDataError;  // unreadable or damaged alike: not a table to install
       } else {
         std::printf("'%s' is well formed\n", reinterpret_cast<const char*>(args[i].u8string().c_str()));
       }

@@ -43,13 +43,14 @@ std::string Shown(const fs::path& path) {
 
 }  // namespace
 
-std::optional<std::string> TableProblem(const fs::path& file) {
+shelfkey::Status CheckTable(const fs::path& file) {
   const auto bytes = ReadFile(file);
-  if (!bytes) return Shown(file) + " cannot be read";
+  if (!bytes) return shelfkey::Status::NotFound(Shown(file) + " cannot be read");
   if (shelfkey::Status problem = shelfkey::index::ReadIndex(*bytes); !problem.ok()) {
-    return Shown(file) + " is damaged: at byte offset " + std::to_string(*problem.where()) + ": " + problem.message();
+    return shelfkey::Status::Damaged(Shown(file) + " is damaged: at byte offset " + std::to_string(*problem.where()) +
+                                     ": " + problem.message());
   }
-  return std::nullopt;
+  return shelfkey::Status::Ok();
 }
 
 std::vector<unsigned char> SampleTable(std::string_view name) {
@@ -87,8 +88,8 @@ int CheckSource(const fs::path& source, std::vector<std::string>& said) {
     return shelfkey::kExitNoInput;
   }
   for (const fs::path& file : found) {
-    if (auto problem = TableProblem(file)) {
-      said.push_back(*problem + ". No table was copied: give a folder with undamaged tables");
+    if (shelfkey::Status problem = CheckTable(file); !problem.ok()) {
+      said.push_back(problem.message() + ". No table was copied: give a folder with undamaged tables");
       return shelfkey::kExitDataError;
     }
   }

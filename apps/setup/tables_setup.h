@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/exit_status.h"
+#include "base/status.h"
 #include "shelfkey.h"
 
 namespace cutter::setup {
@@ -20,8 +21,9 @@ namespace cutter::setup {
 inline constexpr const char* kTableNames[] = {SHELFKEY_CUT4FIG_FILE, SHELFKEY_CS4FIG_FILE};
 
 
-// Why the file is not a usable table index file, or nothing when it is.
-std::optional<std::string> TableProblem(const std::filesystem::path& file);
+// Ok when the file is a usable table index file; else kNotFound (it cannot
+// be read) or kDamaged, with a message that names the file.
+shelfkey::Status CheckTable(const std::filesystem::path& file);
 
 // The invented sample table that stands in for a table of this name.
 std::vector<unsigned char> SampleTable(std::string_view name);

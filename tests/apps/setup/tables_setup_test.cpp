@@ -87,7 +87,7 @@ TEST(TablesSetup, ADamagedTableStopsBeforeAnythingIsCopied) {
   said.clear();
   EXPECT_EQ(InstallTables(empty.path(), tables, said), shelfkey::kExitNoInput);
   EXPECT_NE(Said(said).find("holds neither"), std::string::npos);
-  EXPECT_TRUE(TableProblem(empty.path() / "CUT4FIG.IDX").has_value());
+  EXPECT_FALSE(CheckTable(empty.path() / "CUT4FIG.IDX").ok());
 }
 
 TEST(TablesSetup, UninstallingRemovesOnlyTheSamples) {
