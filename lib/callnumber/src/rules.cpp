@@ -224,12 +224,12 @@ std::string WorkMarkLetters(std::string_view titleFilingForm) {
 }
 
 std::string GrowWorkMark(std::string_view letters, const std::function<bool(std::string_view)>& takenByAnother,
-                         bool& taken) {
-  taken = false;
+                         bool& allTaken) {
+  allTaken = false;
   for (std::size_t n = 1; n <= letters.size(); ++n) {
     if (!takenByAnother(letters.substr(0, n))) return std::string(letters.substr(0, n));
   }
-  taken = true;
+  allTaken = true;
   return std::string(letters);
 }
 

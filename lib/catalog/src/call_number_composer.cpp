@@ -69,8 +69,8 @@ std::optional<std::string> RecordDate(const marc::Record& record) {
 }
 
 std::string WorkMarks::Assign(const std::string& classPart, const std::string& authorMark, const std::string& title,
-                              bool& taken) {
-  taken = false;
+                              bool& allTaken) {
+  allTaken = false;
   const std::string letters = FilingLetters(title);
   if (letters.empty()) return {};
   std::map<std::string, std::string>& used = marks_[classPart + "\t" + authorMark];
@@ -81,8 +81,8 @@ std::string WorkMarks::Assign(const std::string& classPart, const std::string& a
         auto it = used.find(std::string(m));
         return it != used.end() && it->second != letters;
       },
-      taken);
-  if (!taken) used.emplace(mark, letters);
+      allTaken);
+  if (!allTaken) used.emplace(mark, letters);
   return mark;
 }
 

@@ -30,10 +30,10 @@ shelfkey::Status RecordClass(const marc::Record& record, callnumber::Classificat
 class WorkMarks {
  public:
   // The mark for a title (UTF-8) under an author mark in a class; empty when
-  // the title has no letter. taken is set when every mark the title could
+  // the title has no letter. allTaken is set when every mark the title could
   // have is another title's (the longest is given).
   std::string Assign(const std::string& classPart, const std::string& authorMark, const std::string& title,
-                     bool& taken);
+                     bool& allTaken);
 
  private:
   // class and author mark -> work mark -> the title's filing letters

@@ -98,9 +98,9 @@ void RecordCataloguer::ComposeCallNumber(const marc::Record& record, marc::Chars
   }
   std::string workMark;
   if (scheme == callnumber::Classification::kDewey) {
-    bool taken = false;
-    workMark = workMarks_->Assign(classPart, out.cutter, title, taken);
-    if (taken) out.Say("every work mark of this title is another title's under " + out.cutter + ": " + workMark);
+    bool allTaken = false;
+    workMark = workMarks_->Assign(classPart, out.cutter, title, allTaken);
+    if (allTaken) out.Say("every work mark of this title is another title's under " + out.cutter + ": " + workMark);
   }
   std::string date;
   if (options_.date) {

@@ -76,7 +76,7 @@ class MarcXmlStream final : public RecordStream {
   }
 
   bool Next(StreamRecord& out) override {
-    reader_.Release(emitted_);  // the record before and its gap have been taken
+    reader_.Release(emitted_);  // the record before and its gap have been consumed
     while (reader_.Ready().empty() && !ended_) Read();
     out.warning.clear();
     out.problem.clear();
@@ -140,10 +140,10 @@ class MarcJsonStream final : public RecordStream {
       : stream_(stream), forced_(forced), buffer_(start) {}
 
   bool Next(StreamRecord& out) override {
-    // The record before and its gap have been taken; their bytes go once
+    // The record before and its gap have been consumed; their bytes go once
     // they are half of what is held, so that few bytes are moved.
-    if (const auto taken = static_cast<std::size_t>(emitted_ - base_); taken > 0 && taken * 2 >= buffer_.size()) {
-      buffer_.erase(0, taken);
+    if (const auto consumed = static_cast<std::size_t>(emitted_ - base_); consumed > 0 && consumed * 2 >= buffer_.size()) {
+      buffer_.erase(0, consumed);
       base_ = emitted_;
     }
     out.warning.clear();
@@ -238,7 +238,7 @@ class MarcJsonStream final : public RecordStream {
 
   // Reads what separates the records, up to the next record's opening
   // brace (at, from buffer_'s start). What has been read for sure moves
-  // scanned_ on, so that a step that needs more bytes is taken again whole.
+  // scanned_ on, so that a step that needs more bytes is consumed again whole.
   Step Find(std::size_t& at) {
     const std::string_view b(buffer_);
     at = static_cast<std::size_t>(scanned_ - base_);

@@ -92,7 +92,7 @@ constexpr std::string_view kNumeral = ".A15";  // a heading that begins with a n
 // word on): its digit, and how many letters of text it took.
 struct Covered {
   char digit;
-  std::size_t taken;
+  std::size_t lettersUsed;
 };
 
 Covered Cover(std::span<const Column> row, std::string_view text) {
@@ -192,7 +192,7 @@ std::string Cutter(std::string_view form) {
     } else {
       const Covered covered = Cover(row, word.substr(1));
       first = covered.digit;
-      next = 1 + covered.taken;
+      next = 1 + covered.lettersUsed;
     }
   }
   cutter += first;

@@ -545,11 +545,11 @@ class Fitter {
     const Mark& base = own.front().mark;
     std::set<std::string> used;
     for (const Work& w : own) used.insert(WorkLetters(w.mark.rest));
-    bool taken = false;
+    bool allTaken = false;
     const std::string work = callnumber::GrowWorkMark(
         callnumber::WorkMarkLetters(titleKey_), [&](std::string_view m) { return used.contains(std::string(m)); },
-        taken);
-    if (taken) {
+        allTaken);
+    if (allTaken) {
       out_.notes.push_back("every work mark of this title is another title's under " + base.letters + base.digits);
     }
     return Propose(base.letters + base.digits + work, Basis::kAuthor);

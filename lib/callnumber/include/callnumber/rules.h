@@ -96,9 +96,9 @@ std::string WorkMarkLetters(std::string_view titleFilingForm);
 
 // A work mark grown from a title's letters (WorkMarkLetters): the shortest
 // start of them that no other title has (p, pe, per), as takenByAnother
-// tells. The letters whole, with taken set, when every start is another's.
+// tells. The letters whole, with allTaken set, when every start is another's.
 std::string GrowWorkMark(std::string_view letters, const std::function<bool(std::string_view)>& takenByAnother,
-                         bool& taken);
+                         bool& allTaken);
 
 // A year as a date of a call number: four digits from 1000 to 2999.
 bool IsYear(std::string_view text);
