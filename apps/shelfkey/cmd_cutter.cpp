@@ -169,7 +169,8 @@ constexpr Option kCutterOptions[] = {
      "take the heading from column N (from 1) of tab-separated lines and print the whole line with the result "
      "appended after a tab"},
     {"tsv", 0, nullptr, "print heading, filing key and Cutter number, separated by tabs"},
-    {"json", 0, nullptr, "print one JSON object per line: \"heading\", \"key\", \"cutter\" (and \"line\" with --column)"},
+    {"json", 0, nullptr,
+     "print one JSON object per line: \"heading\", \"key\", \"cutter\" (and \"line\" with --column)"},
     {"encoding", 'e', "ENC",
      "utf-8 (default): Unicode text, converted as the program converts it; latin1: ISO 8859-1 text, converted the "
      "same way; ansel: bytes passed to the engine unchanged"},

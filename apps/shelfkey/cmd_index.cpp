@@ -102,7 +102,8 @@ int Check(const Args& args, const Streams& io) {
 }
 
 constexpr Option kOptions[] = {
-    {"output", 'o', "FILE", "(build) the index file to write; it is replaced only once the whole file has been written"},
+    {"output", 'o', "FILE",
+     "(build) the index file to write; it is replaced only once the whole file has been written"},
 };
 
 constexpr Action kActions[] = {

@@ -50,7 +50,9 @@ struct MarcOptions {
 // Returns kExitOk, or the usage error's status once it is printed.
 int ReadMarcOptions(const Args& args, const Streams& io, MarcOptions& settings) {
   const char* command = "marc";
-  if (int status = ReadCutterTable(args, io, command, settings.scheme, settings.index); status != kExitOk) return status;
+  if (int status = ReadCutterTable(args, io, command, settings.scheme, settings.index); status != kExitOk) {
+    return status;
+  }
   if (auto charset = args.Value("charset")) {
     const std::string name = Lower(*charset);
     if (name == "marc8" || name == "marc-8") {
@@ -91,8 +93,11 @@ int ReadMarcOptions(const Args& args, const Streams& io, MarcOptions& settings) 
   }
   settings.shelfList = args.Value("shelf-list");
   settings.updateShelfList = args.Has("update-shelf-list");
-  if (settings.shelfList && !settings.callNumber) return UsageError(io, command, "--shelf-list goes with --call-number");
-  if (settings.shelfList && *settings.shelfList == "-" && std::find(settings.files.begin(), settings.files.end(), "-") != settings.files.end()) {
+  if (settings.shelfList && !settings.callNumber) {
+    return UsageError(io, command, "--shelf-list goes with --call-number");
+  }
+  if (settings.shelfList && *settings.shelfList == "-" &&
+      std::find(settings.files.begin(), settings.files.end(), "-") != settings.files.end()) {
     return UsageError(io, command, "standard input cannot be both the records and the shelf list");
   }
   if (settings.updateShelfList) {
@@ -159,7 +164,8 @@ int OpenMarcInput(const std::string& name, const MarcOptions& settings, const St
 // file is made beside its place and renamed into it when complete.
 class MarcOutput {
  public:
-  explicit MarcOutput(const MarcOptions& settings) : field_(settings.field), replace_(settings.replace), callNumber_(settings.callNumber) {
+  explicit MarcOutput(const MarcOptions& settings)
+      : field_(settings.field), replace_(settings.replace), callNumber_(settings.callNumber) {
     if (settings.write) file_.emplace(*settings.write);
   }
   bool Enabled() const { return file_.has_value(); }
@@ -381,7 +387,9 @@ int RunMarc(const Args& args, const Streams& io) {
   // Each record: its outcome, its row, and its bytes to the output.
   RecordReport report(io.out, settings.json, settings.callNumber, shelf.Enabled());
   catalog::RecordCataloguer cataloguer(decoded ? &*decoded : nullptr, settings.scheme,
-                                       {.heading = settings.heading, .workMark = settings.workMark, .callNumber = settings.callNumber,
+                                       {.heading = settings.heading,
+                                        .workMark = settings.workMark,
+                                        .callNumber = settings.callNumber,
                                         .date = settings.date});
   MarcCounts count;
   int readError = 0;

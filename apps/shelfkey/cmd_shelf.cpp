@@ -189,7 +189,8 @@ int Check(const Args& args, const Streams& io) {
 
 
 constexpr Option kOptions[] = {
-    {"dry-run", 0, nullptr, "(import) read the files, say what is skipped and how many call numbers are read; write nothing"},
+    {"dry-run", 0, nullptr,
+     "(import) read the files, say what is skipped and how many call numbers are read; write nothing"},
     {"field", 0, "TAG", "(import) read the call numbers from this field only (852, 952, 090, 092, 050, 082)"},
     {"scheme", 's', "NAME", "lc, dewey, or auto (the default: each call number's own)"},
     {"class", 0, "CLASS", "(list) only this class (QA76.73, 823.7)"},

@@ -1,5 +1,6 @@
 #include "command.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -57,11 +58,21 @@ void AppendOption(std::string& out, const Option& option) {
   out += '\n';
 }
 
+// The actions' names as a list: "build, dump or check", each quoted or not.
+std::string ActionNames(std::span<const Action> actions, bool quoted) {
+  std::string names;
+  for (std::size_t i = 0; i < actions.size(); ++i) {
+    if (i > 0) names += i + 1 == actions.size() ? " or " : ", ";
+    names += quoted ? std::string("'") + actions[i].name + "'" : std::string(actions[i].name);
+  }
+  return names;
+}
+
 // "Exit status:" and a line for each of the given statuses, with its
 // meaning from the project's table.
 std::string ExitStatusText(const char* someFailed, std::span<const ExitStatus> statuses) {
   std::string out = "Exit status:\n";
-  for (const shelfkey::ExitStatusMeaning& m : shelfkey::kExitStatusMeanings) {
+  for (const ExitStatusMeaning& m : kExitStatusMeanings) {
     const char* meaning = m.meaning;
     bool given = m.status == kExitOk || m.status == kExitUsage;
     if (m.status == kExitSomeFailed) {
@@ -119,12 +130,15 @@ std::string Usage() {
       "\n"
       "Commands:\n";
   constexpr std::size_t kSummaryColumn = 34;
+  // A synopsis too long for its column has its summary on the next line.
   auto line = [&](const std::string& synopsis, const char* summary) {
-    std::string text = "  " + synopsis;
-    if (text.size() + 1 > kSummaryColumn) text += "\n" + std::string(kSummaryColumn - 1, ' ');
-    text.append(kSummaryColumn - 1 - (text.size() - (text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1)),
-                ' ');
-    usage += text + " " + summary + "\n";
+    const std::string text = "  " + synopsis;
+    if (text.size() < kSummaryColumn) {
+      usage += text + std::string(kSummaryColumn - text.size(), ' ');
+    } else {
+      usage += text + "\n" + std::string(kSummaryColumn, ' ');
+    }
+    usage += std::string(summary) + "\n";
   };
   for (const Command* command : Commands()) {
     if (command->actions.empty()) {
@@ -145,8 +159,12 @@ std::string Usage() {
       "  --version      show the version\n"
       "\n";
   std::vector<ExitStatus> all;
-  for (const shelfkey::ExitStatusMeaning& m : shelfkey::kExitStatusMeanings) all.push_back(m.status);
-  usage += ExitStatusText(shelfkey::kExitStatusMeanings[1].meaning, all);
+  const char* someFailed = nullptr;
+  for (const ExitStatusMeaning& m : kExitStatusMeanings) {
+    all.push_back(m.status);
+    if (m.status == kExitSomeFailed) someFailed = m.meaning;
+  }
+  usage += ExitStatusText(someFailed, all);
   return usage;
 }
 
@@ -161,25 +179,14 @@ int RunCommand(const Command& command, std::span<const char* const> argv, const 
   }
   if (command.actions.empty()) return command.run(args, io);
 
-  std::string names;  // "build, dump or check"
-  for (std::size_t i = 0; i < command.actions.size(); ++i) {
-    if (i > 0) names += i + 1 == command.actions.size() ? " or " : ", ";
-    names += command.actions[i].name;
-  }
-  if (args.operands.empty()) {
-    std::string quoted;
-    for (std::size_t i = 0; i < command.actions.size(); ++i) {
-      if (i > 0) quoted += i + 1 == command.actions.size() ? " or " : ", ";
-      quoted += std::string("'") + command.actions[i].name + "'";
-    }
-    return UsageError(io, command.name, "missing " + quoted);
-  }
+  if (args.operands.empty()) return UsageError(io, command.name, "missing " + ActionNames(command.actions, true));
   for (const Action& action : command.actions) {
     if (args.operands.front() != action.name) continue;
     args.operands.erase(args.operands.begin());
     return action.run(args, io);
   }
-  return UsageError(io, command.name, "unknown action '" + args.operands.front() + "'; use " + names);
+  return UsageError(io, command.name, "unknown action '" + args.operands.front() + "'; use " +
+                                                    ActionNames(command.actions, false));
 }
 
 int UsageError(const Streams& io, const char* command, const std::string& message) {

@@ -29,7 +29,8 @@ inline constexpr Option kTimeoutOption = {
     "timeout", 0, "SECONDS",
     "the time that a question to a catalogue may take as a whole: connecting, and reading a class (10)"};
 inline constexpr Option kCaFileOption = {
-    "ca-file", 0, "FILE", "certificates (PEM) that an HTTPS catalogue (srus://) may be certified by, besides the system's"};
+    "ca-file", 0, "FILE",
+    "certificates (PEM) that an HTTPS catalogue (srus://) may be certified by, besides the system's"};
 
 // --catalogue-index, --timeout and --ca-file. Returns kExitOk, or the usage error's
 // status once it is printed.

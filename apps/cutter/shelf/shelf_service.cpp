@@ -90,11 +90,12 @@ shelfkey::Status ShelfAnswerer::Open(const std::string& source) {
 ShelfAnswer ShelfAnswerer::Answer(const ShelfQuery& query) {
   ShelfAnswer answer;
   answer.serial = query.serial;
-  const callnumber::Classification scheme = query.lc ? callnumber::Classification::kLc : callnumber::Classification::kDewey;
+  const callnumber::Classification scheme =
+      query.lc ? callnumber::Classification::kLc : callnumber::Classification::kDewey;
   if (shelfkey::Status s = shelflist::CheckClass(query.classText, scheme); !s.ok()) {
     // The table chooses the scheme: say which a class of the other takes.
-    answer.message = s.message() +
-                     (query.lc ? "; a Dewey class takes a four-figure table" : "; an LC class takes the LC Cutter Table") +
+    answer.message = s.message() + (query.lc ? "; a Dewey class takes a four-figure table"
+                                              : "; an LC class takes the LC Cutter Table") +
                      ".";
     return answer;
   }

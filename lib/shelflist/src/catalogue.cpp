@@ -48,7 +48,8 @@ const Zoom& LoadZoom() {
 #undef SHELFKEY_ZOOM_LINK
 #else
     shelfkey::dynlib::Handle library = nullptr;
-    if (shelfkey::Status loaded = shelfkey::dynlib::Open(SHELFKEY_YAZ_LIBRARY, library, shelfkey::dynlib::Binding::kLazy);
+    if (shelfkey::Status loaded =
+            shelfkey::dynlib::Open(SHELFKEY_YAZ_LIBRARY, library, shelfkey::dynlib::Binding::kLazy);
         !loaded.ok()) {
       z.failure = "cannot load YAZ, which reaches catalogues: " + loaded.message();
       return z;
