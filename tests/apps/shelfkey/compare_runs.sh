@@ -17,11 +17,19 @@ same_parts() {
 }
 
 # wine_ran NAME STATUS BITS: notes the Windows run's status; exits 77 (the
-# test skipped) where Wine could not run the program at all.
+# test skipped) where Wine could not run the program at all. Lines that Wine
+# itself writes ("wine: Unhandled page fault ...": one of its own service
+# processes, which share the program's standard error, failed) are not the
+# program's: they are shown and left out of the comparison. A crash of the
+# program itself still shows in its status.
 wine_ran() {
   if [ "$2" -eq 77 ] && [ ! -s "$1.windows.out" ] && [ ! -s "$1.windows.err" ]; then
     echo "skipped: Wine cannot run $3-bit programs here"
     exit 77
+  fi
+  if grep -q '^wine: ' "$1.windows.err"; then
+    grep '^wine: ' "$1.windows.err" | sed "s/^/note: $1: Wine said: /"
+    sed -i '/^wine: /d' "$1.windows.err"
   fi
   echo "$2" >"$1.windows.status"
 }
