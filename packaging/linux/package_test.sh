@@ -88,7 +88,7 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "$loaded" ] || { cat "$work/cutter.log"; fail "Cutter did not load libShelfkey.so"; }
-grep "libShelfkey" "/proc/$cutter/maps" | head -n 1 | grep -q "$root" || fail "Cutter loaded an engine from outside the package"
+grep -m 1 "libShelfkey" "/proc/$cutter/maps" | grep -q "$root" || fail "Cutter loaded an engine from outside the package"
 [ "$(readlink -f "/proc/$cutter/cwd")" = "$(readlink -f "$tables")" ] || fail "Cutter did not start in the tables folder"
 kill "$cutter"
 wait "$cutter" 2>/dev/null || true

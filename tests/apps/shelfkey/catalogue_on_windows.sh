@@ -39,7 +39,7 @@ run() {
 }
 expect() {  # expect NAME STATUS TEXT: the Linux run's status, and TEXT in its output or messages
   [ "$(cat "$1.linux.status")" = "$2" ] || { echo "FAIL $1: status $(cat "$1.linux.status"), not $2"; failed=1; }
-  cat "$1.linux.out" "$1.linux.err" | grep -qF -- "$3" || { echo "FAIL $1: no '$3'"; cat "$1.linux.err"; failed=1; }
+  grep -qF -- "$3" "$1.linux.out" "$1.linux.err" || { echo "FAIL $1: no '$3'"; cat "$1.linux.err"; failed=1; }
 }
 for address in "$z3950" "$sru"; do
   protocol="${address%%:*}"
