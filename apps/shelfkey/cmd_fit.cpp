@@ -108,9 +108,9 @@ int RunFit(const Args& args, const Streams& io) {
                                 : shelflist::Fit(both, request, result);
     if (!fitted.ok()) {
       if (fitted.code() != shelfkey::Status::Code::kInvalidArgument) {
-        std::fprintf(io.err, "shelfkey %s: %s\n", command, fitted.message().c_str());
-        out.Flush();
-        return ExitStatusOf(fitted);
+        const int status = Failed(io, command, fitted);
+        out.Flush();  // the lines of the headings before it
+        return status;
       }
       std::fprintf(io.err, "shelfkey %s: '%s': %s\n", command, heading.c_str(), fitted.message().c_str());
       ++failed;

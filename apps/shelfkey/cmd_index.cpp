@@ -27,8 +27,7 @@ int Build(const Args& args, const Streams& io) {
 
   std::vector<unsigned char> raw;
   if (shelfkey::Status read = shelfkey::files::ReadWholeInput(source, io.in, raw, kMaxTableBytes); !read.ok()) {
-    std::fprintf(io.err, "shelfkey index build: %s\n", read.message().c_str());
-    return ExitStatusOf(read);
+    return Failed(io, "index build", read);
   }
   const std::string_view text(reinterpret_cast<const char*>(raw.data()), raw.size());
   index::TableText table;

@@ -60,8 +60,7 @@ int ReadTextFiles(const std::vector<std::string>& files, const Streams& io,
   for (const std::string& file : files) {
     std::string text;
     if (shelfkey::Status read = shelfkey::files::AppendWholeInput(file, io.in, text); !read.ok()) {
-      std::fprintf(io.err, "shelfkey labels: %s\n", read.message().c_str());
-      return ExitStatusOf(read);
+      return Failed(io, "labels", read);
     }
     // A byte-order mark is no part of the first line.
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
@@ -87,8 +86,7 @@ int ReadMarcFiles(const std::vector<std::string>& files, const shelflist::Source
   for (const std::string& file : files) {
     std::unique_ptr<shelflist::EntryReader> reader;
     if (shelfkey::Status opened = shelflist::OpenEntries(file, io.in, options, reader); !opened.ok()) {
-      std::fprintf(io.err, "shelfkey labels: %s\n", opened.message().c_str());
-      return ExitStatusOf(opened);
+      return Failed(io, "labels", opened);
     }
     std::vector<shelflist::ShelfEntry> entries;
     std::optional<shelflist::Skipped> skipped;
@@ -103,8 +101,7 @@ int ReadMarcFiles(const std::vector<std::string>& files, const shelflist::Source
       for (const shelflist::ShelfEntry& e : entries) out.push_back({e.callNumber, where});
     }
     if (shelfkey::Status error = reader->Error(); !error.ok()) {
-      std::fprintf(io.err, "shelfkey labels: %s\n", error.message().c_str());
-      return ExitStatusOf(error);
+      return Failed(io, "labels", error);
     }
   }
   return kExitOk;
@@ -218,8 +215,7 @@ int RunLabels(const Args& args, const Streams& io) {
       });
     }
     if (!status.ok()) {
-      std::fprintf(io.err, "shelfkey labels: %s\n", status.message().c_str());
-      return ExitStatusOf(status);
+      return Failed(io, "labels", status);
     }
   }
 
@@ -263,8 +259,7 @@ int RunLabels(const Args& args, const Streams& io) {
     said.push_back(std::move(text));
   }
   if (shelfkey::Status written = shelfkey::files::ReplaceFile(*output, pdf); !written.ok()) {
-    std::fprintf(io.err, "shelfkey labels: %s\n", written.message().c_str());
-    return ExitStatusOf(written);
+    return Failed(io, "labels", written);
   }
   const std::string sheet = stock.name.empty() ? "" : " (" + stock.name + ")";
   const std::string notAsAsked =

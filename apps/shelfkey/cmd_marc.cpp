@@ -278,8 +278,7 @@ class ShelfFitting {
       library_ = source_.get();
     }
     if (!opened.ok()) {
-      std::fprintf(io.err, "shelfkey marc: %s\n", opened.message().c_str());
-      return ExitStatusOf(opened);
+      return Failed(io, "marc", opened);
     }
     // A store is read a class at a time: a batch comes back to its classes.
     if ((cached_ = library_->CachingClasses()) != nullptr) library_ = cached_.get();

@@ -111,7 +111,9 @@ shelfkey::Status WriteProblem(std::size_t entry, std::string message) {
   return shelfkey::Status::InvalidArgument(std::move(message)).At(entry);
 }
 
-shelfkey::Status WriteChecked(const Contents& contents, std::vector<unsigned char>& out) {
+}  // namespace
+
+shelfkey::Status WriteIndex(const Contents& contents, std::vector<unsigned char>& out) {
   const std::vector<Entry>& entries = contents.entries;
   if (entries.empty()) return WriteProblem(0, "a table needs at least one entry");
   if (entries.size() > 0xFFFFFFFFu / kNumberSize) return WriteProblem(0, "too many entries");
@@ -185,12 +187,6 @@ shelfkey::Status WriteChecked(const Contents& contents, std::vector<unsigned cha
   }
   out.insert(out.end(), text.begin(), text.end());
   return shelfkey::Status::Ok();
-}
-
-}  // namespace
-
-shelfkey::Status WriteIndex(const Contents& contents, std::vector<unsigned char>& out) {
-  return WriteChecked(contents, out);
 }
 
 namespace {
@@ -388,10 +384,7 @@ class IndexChecker {
 }  // namespace
 
 shelfkey::Status ReadIndex(std::span<const unsigned char> bytes, Contents* contents) {
-  if (shelfkey::Status problem = IndexChecker(bytes).Run(contents); !problem.ok()) {
-    return problem;
-  }
-  return shelfkey::Status::Ok();
+  return IndexChecker(bytes).Run(contents);
 }
 
 }  // namespace shelfkey::index

@@ -67,10 +67,6 @@ int MillisecondsLeft(TlsTunnel::Clock::time_point deadline) {
   return static_cast<int>(std::clamp<long long>(left, 0, 3600 * 1000));
 }
 
-shelfkey::Status Unavailable(const std::string& why) {
-  return shelfkey::Status::Unavailable(why);
-}
-
 }  // namespace
 
 struct TlsTunnel::Session {
@@ -93,7 +89,7 @@ shelfkey::Status TlsTunnel::Open(const std::string& host, const std::string& por
                                const std::string& noAnswer, Clock::time_point deadline,
                                std::unique_ptr<TlsTunnel>& out) {
   const Tls& tls = LoadTls();
-  if (!tls.failure.empty()) return Unavailable(tls.failure);
+  if (!tls.failure.empty()) return shelfkey::Status::Unavailable(tls.failure);
   std::unique_ptr<TlsTunnel> tunnel(new TlsTunnel());
   tunnel->host_ = host;
   tunnel->port_ = port;
@@ -107,7 +103,8 @@ shelfkey::Status TlsTunnel::Open(const std::string& host, const std::string& por
   if (tunnel->listen_ < 0 || ::bind(tunnel->listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
       ::listen(tunnel->listen_, 4) != 0 ||
       ::getsockname(tunnel->listen_, reinterpret_cast<sockaddr*>(&a), &length) != 0) {
-    return Unavailable(std::string("cannot listen on 127.0.0.1 for the HTTPS connection: ") + std::strerror(errno));
+    return shelfkey::Status::Unavailable(std::string("cannot listen on 127.0.0.1 for the HTTPS connection: ") +
+                                         std::strerror(errno));
   }
   tunnel->listenPort_ = ntohs(a.sin_port);
   if (shelfkey::Status s = tunnel->Connect(deadline, tunnel->ready_); !s.ok()) return s;
@@ -132,7 +129,7 @@ shelfkey::Status TlsTunnel::Connect(Clock::time_point deadline, std::unique_ptr<
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
   if (const int e = ::getaddrinfo(host_.c_str(), port_.c_str(), &hints, &found); e != 0) {
-    return Unavailable("the host '" + host_ + "' is not known (" + ::gai_strerror(e) + ")");
+    return shelfkey::Status::Unavailable("the host '" + host_ + "' is not known (" + ::gai_strerror(e) + ")");
   }
   auto session = std::make_unique<Session>(tls);
   int error = ECONNREFUSED;
@@ -153,13 +150,13 @@ shelfkey::Status TlsTunnel::Connect(Clock::time_point deadline, std::unique_ptr<
   }
   ::freeaddrinfo(found);
   if (session->fd < 0) {
-    return Unavailable(error == EAGAIN || error == EINPROGRESS || error == ETIMEDOUT
-                           ? noAnswer_
-                           : at + " cannot be reached (" + std::strerror(error) + ")");
+    return shelfkey::Status::Unavailable(error == EAGAIN || error == EINPROGRESS || error == ETIMEDOUT
+                                             ? noAnswer_
+                                             : at + " cannot be reached (" + std::strerror(error) + ")");
   }
 
   auto failed = [&](int code, const std::string& doing) {
-    return Unavailable(doing + " with " + at + " failed: " + tls.gnutls_strerror(code));
+    return shelfkey::Status::Unavailable(doing + " with " + at + " failed: " + tls.gnutls_strerror(code));
   };
   int r = tls.gnutls_certificate_allocate_credentials(&session->credentials);
   if (r < 0) return failed(r, "TLS");
@@ -172,8 +169,8 @@ shelfkey::Status TlsTunnel::Connect(Clock::time_point deadline, std::unique_ptr<
                                              (r < 0 ? std::string(": ") + tls.gnutls_strerror(r) : std::string()));
     }
   } else if (!systemTrust) {
-    return Unavailable("this system has no certificate authorities to verify " + host_ +
-                       " by: give the catalogue's with --ca-file");
+    return shelfkey::Status::Unavailable("this system has no certificate authorities to verify " + host_ +
+                                         " by: give the catalogue's with --ca-file");
   }
   if ((r = tls.gnutls_init(&session->session, GNUTLS_CLIENT)) < 0) return failed(r, "TLS");
   tls.gnutls_set_default_priority(session->session);
@@ -199,12 +196,13 @@ shelfkey::Status TlsTunnel::Connect(Clock::time_point deadline, std::unique_ptr<
       (*tls.free)(said.data);
       while (!why.empty() && (why.back() == ' ' || why.back() == '.')) why.pop_back();
     }
-    return Unavailable("the HTTPS connection to " + at + " is refused: " + why +
-                       (caFile_.empty() ? " (a catalogue certified by an authority of its own: --ca-file)" : ""));
+    return shelfkey::Status::Unavailable(
+        "the HTTPS connection to " + at + " is refused: " + why +
+        (caFile_.empty() ? " (a catalogue certified by an authority of its own: --ca-file)" : ""));
   }
-  if (r == GNUTLS_E_TIMEDOUT || r == GNUTLS_E_AGAIN) return Unavailable(noAnswer_);
+  if (r == GNUTLS_E_TIMEDOUT || r == GNUTLS_E_AGAIN) return shelfkey::Status::Unavailable(noAnswer_);
   if (r == GNUTLS_E_PULL_ERROR || r == GNUTLS_E_PUSH_ERROR || r == GNUTLS_E_PREMATURE_TERMINATION) {
-    return Unavailable(at + " closed the connection before TLS was set up: does it serve HTTPS?");
+    return shelfkey::Status::Unavailable(at + " closed the connection before TLS was set up: does it serve HTTPS?");
   }
   if (r < 0) return failed(r, "the TLS handshake");
   out = std::move(session);
@@ -299,12 +297,12 @@ shelfkey::Status TlsTunnel::Service(const std::vector<pollfd>& fds, Clock::time_
     if (sent == GNUTLS_E_AGAIN || sent == GNUTLS_E_INTERRUPTED) {
       if (MillisecondsLeft(deadline) > 0) continue;
       CloseClient();
-      return Unavailable(noAnswer_);
+      return shelfkey::Status::Unavailable(noAnswer_);
     }
     if (sent < 0) {
       CloseClient();
-      return Unavailable("the HTTPS connection to " + at + " was lost (" +
-                         tls.gnutls_strerror(static_cast<int>(sent)) + ")");
+      return shelfkey::Status::Unavailable("the HTTPS connection to " + at + " was lost (" +
+                                           tls.gnutls_strerror(static_cast<int>(sent)) + ")");
     }
     toServer_.erase(0, static_cast<std::size_t>(sent));
   }
@@ -320,11 +318,11 @@ shelfkey::Status TlsTunnel::Service(const std::vector<pollfd>& fds, Clock::time_
       server_.reset();
     } else if (got == GNUTLS_E_TIMEDOUT) {
       CloseClient();
-      return Unavailable(noAnswer_);
+      return shelfkey::Status::Unavailable(noAnswer_);
     } else if (got != GNUTLS_E_AGAIN && got != GNUTLS_E_INTERRUPTED) {
       CloseClient();
-      return Unavailable("the HTTPS connection to " + at + " was lost (" +
-                         tls.gnutls_strerror(static_cast<int>(got)) + ")");
+      return shelfkey::Status::Unavailable("the HTTPS connection to " + at + " was lost (" +
+                                           tls.gnutls_strerror(static_cast<int>(got)) + ")");
     }
   }
   while (!fromServer_.empty()) {
