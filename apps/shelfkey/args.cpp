@@ -12,7 +12,12 @@ bool Args::Has(const std::string& name) const {
 std::optional<std::string> Args::Value(const std::string& name) const {
   auto it = values.find(name);
   if (it == values.end()) return std::nullopt;
-  return it->second;
+  return it->second.back();
+}
+
+std::vector<std::string> Args::Values(const std::string& name) const {
+  auto it = values.find(name);
+  return it == values.end() ? std::vector<std::string>{} : it->second;
 }
 
 std::optional<std::string> ParseArgs(std::span<const char* const> args,
@@ -56,8 +61,7 @@ std::optional<std::string> ParseArgs(std::span<const char* const> args,
       if (i + 1 == args.size()) return "option '" + arg + "' needs a value";
       inlineValue = args[++i];
     }
-    out.values[option->name] = *inlineValue;
-    out.lists[option->name].push_back(*inlineValue);
+    out.values[option->name].push_back(*inlineValue);
   }
   return std::nullopt;
 }

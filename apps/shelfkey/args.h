@@ -23,12 +23,15 @@ struct Option {
 
 struct Args {
   std::vector<std::string> operands;
-  std::map<std::string, std::string> values;  // options with a value, by long name (the last given)
-  std::map<std::string, std::vector<std::string>> lists;  // every value of each option, in order
-  std::vector<std::string> flags;             // options without one, by long name
+  // Every value of each option that takes one, by long name, in order.
+  std::map<std::string, std::vector<std::string>> values;
+  std::vector<std::string> flags;  // options without one, by long name
 
   bool Has(const std::string& name) const;
+  // The option's value (the last given), or nothing.
   std::optional<std::string> Value(const std::string& name) const;
+  // Each value given for an option that may be repeated (--file), in order.
+  std::vector<std::string> Values(const std::string& name) const;
 };
 
 // An option's word in small letters: option words are taken in any case

@@ -59,7 +59,7 @@ int ReadHeadingOptions(const Args& args, const Streams& io, bool cutter, Setting
     }
     s.column = n;
   }
-  s.files = args.lists.count("file") ? args.lists.at("file") : std::vector<std::string>{};
+  s.files = args.Values("file");
   s.headings = args.operands;
   if (!s.headings.empty() && !s.files.empty()) {
     return UsageError(io, command, "give headings as arguments or with --file, not both");

@@ -52,8 +52,8 @@ int RunFit(const Args& args, const Streams& io) {
   // The table: as given, else by the class (letters: LC; digits: Dewey).
   Args tableArgs = args;
   if (!args.Value("table")) {
-    tableArgs.values["table"] =
-        callnumber::DetectClassification(*classText) == callnumber::Classification::kDewey ? "cutter" : "lc";
+    tableArgs.values["table"] = {
+        callnumber::DetectClassification(*classText) == callnumber::Classification::kDewey ? "cutter" : "lc"};
   }
   CutterTable table = CutterTable::kLc;
   std::optional<std::string> index;

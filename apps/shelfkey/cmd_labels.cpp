@@ -113,9 +113,7 @@ int RunLabels(const Args& args, const Streams& io) {
 
   labels::LabelOptions options;
   if (int status = ReadSchemeOption(args, io, command, options.scheme); status != kExitOk) return status;
-  if (shelfkey::Status read = callnumber::ReadPrefixes(
-          args.lists.count("prefix") ? args.lists.at("prefix") : std::vector<std::string>{}, options.prefixes);
-      !read.ok()) {
+  if (shelfkey::Status read = callnumber::ReadPrefixes(args.Values("prefix"), options.prefixes); !read.ok()) {
     return UsageError(io, command, "--prefix: " + read.message());
   }
   labels::Stock stock;
@@ -171,8 +169,7 @@ int RunLabels(const Args& args, const Streams& io) {
   if (int status = ReadFieldOption(args, io, command, sources); status != kExitOk) return status;
   const auto output = args.Value("output");
   if (!output) return UsageError(io, command, "give the PDF to write with -o FILE");
-  const std::vector<std::string> textFiles =
-      args.lists.count("file") ? args.lists.at("file") : std::vector<std::string>{};
+  const std::vector<std::string> textFiles = args.Values("file");
   const auto store = args.Value("shelf-list");
   if (store.has_value() != args.Has("class")) {
     return UsageError(io, command, "a store's labels are a class's: give -l STORE with --class CLASS");

@@ -45,13 +45,10 @@ int RunSort(const Args& args, const Streams& io) {
   std::optional<callnumber::Classification> scheme;
   if (int status = ReadSchemeOption(args, io, command, scheme); status != kExitOk) return status;
   if (!args.operands.empty()) return UsageError(io, command, "give the files with --file");
-  std::vector<std::string> files = args.lists.count("file") ? args.lists.at("file") : std::vector<std::string>{};
+  std::vector<std::string> files = args.Values("file");
   if (files.empty()) files.push_back("-");
   std::vector<std::string> prefixes;
-  if (shelfkey::Status read = callnumber::ReadPrefixes(args.lists.count("prefix") ? args.lists.at("prefix")
-                                                                               : std::vector<std::string>{},
-                                                     prefixes);
-      !read.ok()) {
+  if (shelfkey::Status read = callnumber::ReadPrefixes(args.Values("prefix"), prefixes); !read.ok()) {
     return UsageError(io, command, "--prefix: " + read.message());
   }
 
