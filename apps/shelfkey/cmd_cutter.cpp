@@ -27,7 +27,7 @@ struct Settings {
   Format format = Format::kPlain;
   std::size_t column = 0;  // 0: the whole line
   bool cutter = true;      // false: filing keys only
-  CutterTable scheme = CutterTable::kCutter;
+  CutterTable table = CutterTable::kCutter;
   std::optional<std::string> index;
   std::vector<std::string> headings;  // given as arguments
   std::vector<std::string> files;     // else read from these ("-": standard input)
@@ -37,7 +37,7 @@ struct Settings {
 int ReadHeadingOptions(const Args& args, const Streams& io, bool cutter, Settings& s) {
   const char* command = cutter ? "cutter" : "key";
   s.cutter = cutter;
-  if (int status = ReadCutterTable(args, io, command, s.scheme, s.index); status != kExitOk) return status;
+  if (int status = ReadCutterTable(args, io, command, s.table, s.index); status != kExitOk) return status;
   const std::string encoding = Lower(args.Value("encoding").value_or("utf-8"));
   if (encoding == "utf-8" || encoding == "utf8") {
     s.encoding = Encoding::kUtf8;
@@ -103,7 +103,7 @@ int RunHeadings(const Args& args, const Streams& io, bool cutter) {
   }
   std::optional<DecodedTable> decoded;
   if (cutter) {
-    if (int status = LoadTable(s.index, s.scheme, io, command, decoded); status != kExitOk) return status;
+    if (int status = LoadTable(s.index, s.table, io, command, decoded); status != kExitOk) return status;
   }
 
   // Each heading from its source, through the preparation and the
@@ -120,7 +120,7 @@ int RunHeadings(const Args& args, const Streams& io, bool cutter) {
     source.UseFiles(std::move(streams), inputs.names, inputs.totalBytes);
     source.ShowProgress(io.err);
   }
-  HeadingComputer computer(s.encoding, decoded ? &*decoded : nullptr, s.scheme);
+  HeadingComputer computer(s.encoding, decoded ? &*decoded : nullptr, s.table);
   OutputBuffer out(io.out);
   HeadingWriter writer(out, s.format, s.encoding, s.cutter, s.column);
   SourcedHeading heading;
@@ -135,7 +135,7 @@ int RunHeadings(const Args& args, const Streams& io, bool cutter) {
       std::fprintf(io.err, "shelfkey %s: %s: invalid UTF-8 replaced\n", command, heading.where.Text().c_str());
       heading.problem = true;
     }
-    if (s.scheme == CutterTable::kLc && !r.fileable) {
+    if (s.table == CutterTable::kLc && !r.fileable) {
       // The four-figure tables file such a heading under their first entry;
       // the LC table has nothing to give it.
       std::fprintf(io.err, "shelfkey %s: %s: the heading has no letter or digit to file under\n", command,

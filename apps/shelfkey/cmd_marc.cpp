@@ -33,7 +33,7 @@ namespace {
 
 // The command line, read and checked.
 struct MarcOptions {
-  CutterTable scheme = CutterTable::kCutter;
+  CutterTable table = CutterTable::kCutter;
   std::optional<std::string> index;
   std::optional<marc::Charset> charset;
   std::optional<marc::HeadingSource> heading;
@@ -50,7 +50,7 @@ struct MarcOptions {
 // Returns kExitOk, or the usage error's status once it is printed.
 int ReadMarcOptions(const Args& args, const Streams& io, MarcOptions& settings) {
   const char* command = "marc";
-  if (int status = ReadCutterTable(args, io, command, settings.scheme, settings.index); status != kExitOk) {
+  if (int status = ReadCutterTable(args, io, command, settings.table, settings.index); status != kExitOk) {
     return status;
   }
   if (auto charset = args.Value("charset")) {
@@ -70,7 +70,7 @@ int ReadMarcOptions(const Args& args, const Streams& io, MarcOptions& settings) 
   if (args.operands.empty()) return UsageError(io, command, "expected one or more MARC files ('-' for standard input)");
   settings.files = args.operands;
   // LC call numbers live in 090, Dewey ones in 092.
-  settings.field = args.Value("field").value_or(settings.scheme == CutterTable::kLc ? "090" : "092");
+  settings.field = args.Value("field").value_or(settings.table == CutterTable::kLc ? "090" : "092");
   if (settings.field.size() != 3 || settings.field.find_first_not_of("0123456789") != std::string::npos ||
       settings.field.compare(0, 2, "00") == 0) {
     return UsageError(io, command, "--field needs the tag of a data field, such as 092");
@@ -81,7 +81,7 @@ int ReadMarcOptions(const Args& args, const Streams& io, MarcOptions& settings) 
   }
   settings.replace = args.Has("replace");
   settings.workMark = args.Has("work-mark");
-  if (settings.workMark && settings.scheme == CutterTable::kLc) {
+  if (settings.workMark && settings.table == CutterTable::kLc) {
     return UsageError(io, command, "--work-mark goes with the four-figure tables; an LC call number has none");
   }
   settings.json = args.Has("json");
@@ -258,7 +258,7 @@ class ShelfFitting {
   // Returns kExitOk, or the status once the failure is printed.
   int Open(const MarcOptions& settings, const Streams& io) {
     if (!settings.shelfList) return kExitOk;
-    scheme_ = catalog::ClassificationOf(settings.scheme);
+    scheme_ = catalog::ClassificationOf(settings.table);
     shelfkey::Status opened;
     if (settings.updateShelfList) {
       opened = shelflist::Store::Open(*settings.shelfList, shelflist::Store::Mode::kWrite, store_);
@@ -366,7 +366,7 @@ int RunMarc(const Args& args, const Streams& io) {
     if (int status = OpenMarcInput(settings.files[i], settings, io, inputs[i]); status != kExitOk) return status;
   }
   std::optional<DecodedTable> decoded;
-  if (int status = LoadTable(settings.index, settings.scheme, io, command, decoded); status != kExitOk) return status;
+  if (int status = LoadTable(settings.index, settings.table, io, command, decoded); status != kExitOk) return status;
   // The output never replaces an input, by whatever name.
   for (std::size_t i = 0; settings.write && i < settings.files.size(); ++i) {
     if (shelfkey::files::IsSameFile(settings.files[i], io.in, *settings.write)) {
@@ -385,7 +385,7 @@ int RunMarc(const Args& args, const Streams& io) {
 
   // Each record: its outcome, its row, and its bytes to the output.
   RecordReport report(io.out, settings.json, settings.callNumber, shelf.Enabled());
-  catalog::RecordCataloguer cataloguer(decoded ? &*decoded : nullptr, settings.scheme,
+  catalog::RecordCataloguer cataloguer(decoded ? &*decoded : nullptr, settings.table,
                                        {.heading = settings.heading,
                                         .workMark = settings.workMark,
                                         .callNumber = settings.callNumber,

@@ -10,35 +10,34 @@
 
 namespace shelfkey::cli {
 
-int ReadCutterTable(const Args& args, const Streams& io, const char* command, CutterTable& scheme,
-               std::optional<std::string>& index) {
+int ReadCutterTable(const Args& args, const Streams& io, const char* command, CutterTable& table,
+                    std::optional<std::string>& index) {
   const std::string name = Lower(args.Value("table").value_or("cutter"));
   if (name == "cutter") {
-    scheme = CutterTable::kCutter;
+    table = CutterTable::kCutter;
   } else if (name == "sanborn") {
-    scheme = CutterTable::kSanborn;
+    table = CutterTable::kSanborn;
   } else if (name == "lc") {
-    scheme = CutterTable::kLc;
+    table = CutterTable::kLc;
   } else {
     return UsageError(io, command, "unknown table '" + name + "'; use 'cutter', 'sanborn' or 'lc'");
   }
   index = args.Value("index");
-  if (index && scheme == CutterTable::kLc) {
+  if (index && table == CutterTable::kLc) {
     return UsageError(io, command, "the LC table is built in: it needs no --index");
   }
   return kExitOk;
 }
 
-int LoadTable(const std::optional<std::string>& indexPath, CutterTable scheme, const Streams& io, const char* command,
+int LoadTable(const std::optional<std::string>& indexPath, CutterTable table, const Streams& io, const char* command,
               std::optional<DecodedTable>& out) {
-  const std::optional<Table> fourFigure = catalog::FourFigureTable(scheme);
+  const std::optional<Table> fourFigure = catalog::FourFigureTable(table);
   if (!fourFigure) return kExitOk;
-  const Table table = *fourFigure;
   std::string path;
   if (indexPath) {
     path = *indexPath;
   } else {
-    const std::string name = TableFileName(table);
+    const std::string name = TableFileName(*fourFigure);
     const shelfkey::paths::TableLocation found = shelfkey::paths::LocateTable(name, shelfkey::paths::TableFolders());
     if (found.path.empty()) {
       std::string places = "the current folder";

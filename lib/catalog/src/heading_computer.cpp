@@ -15,8 +15,8 @@ callnumber::Classification ClassificationOf(CutterTable table) {
   return table == CutterTable::kLc ? callnumber::Classification::kLc : callnumber::Classification::kDewey;
 }
 
-std::optional<Table> FourFigureTable(CutterTable scheme) {
-  switch (scheme) {
+std::optional<Table> FourFigureTable(CutterTable table) {
+  switch (table) {
     case CutterTable::kCutter:
       return Table::Cut4Fig;
     case CutterTable::kSanborn:
@@ -52,7 +52,7 @@ HeadingComputer::Result HeadingComputer::Compute(const char* heading, std::size_
     engine = converted_.bytes.c_str();
   }
   // Computation.
-  if (scheme_ == CutterTable::kLc) {
+  if (cutterTable_ == CutterTable::kLc) {
     lcForm_ = lc::FilingForm(engine);
     lcCutter_ = lc::Cutter(lcForm_);
     return {lcForm_.c_str(), lcForm_.size(), lcCutter_.c_str(), lcCutter_.size(), invalid, !lcForm_.empty()};
@@ -60,7 +60,7 @@ HeadingComputer::Result HeadingComputer::Compute(const char* heading, std::size_
   bool fileable = false;
   const std::size_t keyLength = MakeFilingKey(engine, key_, fileable);
   std::size_t cutterLength = 0;
-  if (table_ != nullptr) cutterLength = LookupText(*FourFigureTable(scheme_), key_, table_->Find(key_), cutter_);
+  if (table_ != nullptr) cutterLength = LookupText(*FourFigureTable(cutterTable_), key_, table_->Find(key_), cutter_);
   return {key_, keyLength, cutter_, cutterLength, invalid, fileable};
 }
 

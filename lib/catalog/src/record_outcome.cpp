@@ -31,9 +31,9 @@ void RecordOutcome::Say(const std::string& more) {
   message += more;
 }
 
-RecordCataloguer::RecordCataloguer(const DecodedTable* table, CutterTable scheme, CataloguingOptions options)
-    : computer_(Encoding::kUtf8, table, scheme),
-      scheme_(scheme),
+RecordCataloguer::RecordCataloguer(const DecodedTable* table, CutterTable cutterTable, CataloguingOptions options)
+    : computer_(Encoding::kUtf8, table, cutterTable),
+      cutterTable_(cutterTable),
       options_(std::move(options)),
       workMarks_(std::make_unique<WorkMarks>()) {}
 
@@ -89,7 +89,7 @@ void RecordCataloguer::Catalogue(const marc::Record& record, marc::Charset chars
 
 void RecordCataloguer::ComposeCallNumber(const marc::Record& record, marc::Charset charset,
                                          const std::string& title, RecordOutcome& out) {
-  const callnumber::Classification scheme = ClassificationOf(scheme_);
+  const callnumber::Classification scheme = ClassificationOf(cutterTable_);
   std::string classPart;
   if (shelfkey::Status found = RecordClass(record, scheme, charset, decoder_, classPart); !found.ok()) {
     out.status = RecordStatus::kNoClass;

@@ -24,8 +24,8 @@ enum class Encoding { kUtf8, kAnsel, kLatin1 };
 // supplies as index files, and the LC table, built into the engine.
 enum class CutterTable { kCutter, kSanborn, kLc };
 
-// The four-figure table of a scheme; nothing for LC.
-std::optional<Table> FourFigureTable(CutterTable scheme);
+// The four-figure table that a Cutter table is; nothing for LC.
+std::optional<Table> FourFigureTable(CutterTable table);
 
 // The classification whose call numbers a table's Cutters go into: the LC
 // table's into LC's, the four-figure tables' author marks into Dewey's.
@@ -38,9 +38,9 @@ class HeadingComputer {
  public:
   // table: the four-figure table's entries, or null for filing keys only
   // (LC needs none).
-  HeadingComputer(Encoding encoding, const DecodedTable* table, CutterTable scheme)
-      : encoding_(encoding), table_(table), scheme_(scheme) {}
-  // The four-figure tables, as before schemes were named.
+  HeadingComputer(Encoding encoding, const DecodedTable* table, CutterTable cutterTable)
+      : encoding_(encoding), table_(table), cutterTable_(cutterTable) {}
+  // A four-figure table by the engine's name for it.
   HeadingComputer(Encoding encoding, const DecodedTable* table, Table which)
       : HeadingComputer(encoding, table, which == Table::Cut4Fig ? CutterTable::kCutter : CutterTable::kSanborn) {}
 
@@ -60,7 +60,7 @@ class HeadingComputer {
  private:
   Encoding encoding_;
   const DecodedTable* table_;
-  CutterTable scheme_;
+  CutterTable cutterTable_;
   FilingKey key_;
   std::string lcForm_, lcCutter_, latin1_;
   char cutter_[kCs4FigResultSize] = "";

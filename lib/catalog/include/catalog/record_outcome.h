@@ -89,7 +89,7 @@ struct CataloguingOptions {
 class RecordCataloguer {
  public:
   // table: the four-figure table's entries (null for LC).
-  RecordCataloguer(const DecodedTable* table, CutterTable scheme, CataloguingOptions options);
+  RecordCataloguer(const DecodedTable* table, CutterTable cutterTable, CataloguingOptions options);
   ~RecordCataloguer();
   RecordCataloguer(const RecordCataloguer&) = delete;
   RecordCataloguer& operator=(const RecordCataloguer&) = delete;
@@ -102,7 +102,7 @@ class RecordCataloguer {
                          RecordOutcome& out);
 
   HeadingComputer computer_;
-  CutterTable scheme_;
+  CutterTable cutterTable_;
   CataloguingOptions options_;
   marc::TextDecoder decoder_;
   std::unique_ptr<WorkMarks> workMarks_;  // the marks given so far in the run
