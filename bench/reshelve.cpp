@@ -58,8 +58,9 @@ class Shelf : public shelflist::ShelfList {
  public:
   void Add(shelflist::ShelfEntry e) { entries_.push_back(std::move(e)); }
   void Seal() {
-    std::stable_sort(entries_.begin(), entries_.end(),
-                     [](const shelflist::ShelfEntry& a, const shelflist::ShelfEntry& b) { return a.sortKey < b.sortKey; });
+    std::stable_sort(
+        entries_.begin(), entries_.end(),
+        [](const shelflist::ShelfEntry& a, const shelflist::ShelfEntry& b) { return a.sortKey < b.sortKey; });
     for (std::size_t i = 0; i < entries_.size(); ++i) byHeading_[entries_[i].headingKey].push_back(i);
   }
   void Hide(std::size_t i) { hidden_ = i; }
@@ -67,7 +68,7 @@ class Shelf : public shelflist::ShelfList {
   const std::vector<shelflist::ShelfEntry>& Entries() const { return entries_; }
 
   shelfkey::Status Before(std::string_view key, const shelflist::KeyRange& range,
-                                  std::optional<shelflist::ShelfEntry>& out) override {
+                          std::optional<shelflist::ShelfEntry>& out) override {
     std::size_t at = Lower(key);
     out.reset();
     while (at > 0) {
@@ -79,7 +80,7 @@ class Shelf : public shelflist::ShelfList {
     return shelfkey::Status::Ok();
   }
   shelfkey::Status AtOrAfter(std::string_view key, const shelflist::KeyRange& range,
-                                     std::optional<shelflist::ShelfEntry>& out) override {
+                             std::optional<shelflist::ShelfEntry>& out) override {
     std::size_t at = Lower(key);
     out.reset();
     if (at == hidden_) ++at;
@@ -87,7 +88,7 @@ class Shelf : public shelflist::ShelfList {
     return shelfkey::Status::Ok();
   }
   shelfkey::Status ForHeading(std::string_view headingKey, const shelflist::KeyRange& range,
-                                      const Visit& each) override {
+                              const Visit& each) override {
     auto found = byHeading_.find(std::string(headingKey));
     if (found == byHeading_.end()) return shelfkey::Status::Ok();
     for (std::size_t i : found->second) {
@@ -125,7 +126,8 @@ std::string CutterAfter(const std::string& callNumber, const callnumber::CallNum
 
 std::string Key(const std::string& callNumber) {
   callnumber::CallNumber number;
-  return callnumber::Parse(callNumber, callnumber::Classification::kLc, number).ok() ? callnumber::SortKey(number) : std::string();
+  return callnumber::Parse(callNumber, callnumber::Classification::kLc, number).ok() ? callnumber::SortKey(number)
+                                                                                     : std::string();
 }
 
 struct Tally {
@@ -258,7 +260,7 @@ int main(int argc, char** argv) {
     // The real neighbours: just below and just above the book's own number.
     std::optional<shelflist::ShelfEntry> below, above;
     shelf.Before(book.entry.sortKey, range, below);
-    shelf.AtOrAfter(book.entry.sortKey + '\x01', range, above);
+    shelf.AtOrAfter(shelflist::KeyJustAfter(book.entry.sortKey), range, above);
     auto inPlace = [&](const std::string& key) {
       if (key.empty()) return false;
       if (key == book.entry.sortKey) return true;

@@ -38,8 +38,8 @@ void CCutterApp::InitApplication() {
   profileName_ = exeName_ + ".INI";
   const std::size_t pathDot = path.rfind('.');
   helpFilePath_ = (pathDot == std::string::npos || (sep != std::string::npos && pathDot < sep))
-                          ? path + ".HLP"
-                          : path.substr(0, pathDot) + ".HLP";
+                      ? path + ".HLP"
+                      : path.substr(0, pathDot) + ".HLP";
 }
 
 std::string CCutterApp::ComputeHelpPath() const {
@@ -72,12 +72,10 @@ int CCutterApp::SettingInt(const std::string& section, const std::string& entry,
 }
 
 bool CCutterApp::WriteSettingInt(const std::string& section, const std::string& entry, int value) {
-  return platform_.profiles.WriteString(section, entry, std::to_string(value),
-                                        profileName_);
+  return platform_.profiles.WriteString(section, entry, std::to_string(value), profileName_);
 }
 
-std::string CCutterApp::SettingString(const std::string& section, const std::string& entry,
-                                         const std::string& def) {
+std::string CCutterApp::SettingString(const std::string& section, const std::string& entry, const std::string& def) {
   return platform_.profiles.ReadString(section, entry, def, profileName_);
 }
 

@@ -415,8 +415,8 @@ void CCutterDlg::OnSaveLabel() {
   if (sheets.empty()) return;
   std::vector<std::string> types;
   for (const platform::LabelSheet& sheet : sheets) types.push_back(sheet.description + " (*.pdf)");
-  const std::optional<platform::DialogView::SaveChoice> chosen = view_->ChooseSaveFile(
-      app_.String(IDS_LABEL_SAVE_TITLE), labelFile_, types, static_cast<int>(LabelSheetIndex()));
+  const std::optional<platform::DialogView::SaveChoice> chosen =
+      view_->ChooseSaveFile(app_.String(IDS_LABEL_SAVE_TITLE), labelFile_, types, static_cast<int>(LabelSheetIndex()));
   if (!chosen) return;
   const std::size_t index = chosen->type >= 0 && static_cast<std::size_t>(chosen->type) < sheets.size()
                                 ? static_cast<std::size_t>(chosen->type)

@@ -47,7 +47,10 @@ int Run(const std::vector<fs::path>& args) {
   }
   if (n == 3 && command == "check-source") {
     const int status = CheckSource(args[2], said);
-    if (status == shelfkey::kExitOk) said.push_back("the tables in " + std::string(reinterpret_cast<const char*>(args[2].u8string().c_str())) + " are well formed");
+    if (status == shelfkey::kExitOk) {
+      said.push_back("the tables in " + std::string(reinterpret_cast<const char*>(args[2].u8string().c_str())) +
+                     " are well formed");
+    }
     return Say(said, status);
   }
   if (n == 3 && command == "remove-samples") return Say(said, RemoveSampleTables(args[2], said));

@@ -20,7 +20,6 @@ namespace cutter::setup {
 // The two table files that the program opens.
 inline constexpr const char* kTableNames[] = {SHELFKEY_CUT4FIG_FILE, SHELFKEY_CS4FIG_FILE};
 
-
 // Ok when the file is a usable table index file; else kNotFound (it cannot
 // be read) or kDamaged, with a message that names the file.
 shelfkey::Status CheckTable(const std::filesystem::path& file);

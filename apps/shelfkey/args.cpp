@@ -20,8 +20,7 @@ std::vector<std::string> Args::Values(const std::string& name) const {
   return it == values.end() ? std::vector<std::string>{} : it->second;
 }
 
-std::optional<std::string> ParseArgs(std::span<const char* const> args,
-                                     std::span<const Option> options, Args& out) {
+std::optional<std::string> ParseArgs(std::span<const char* const> args, std::span<const Option> options, Args& out) {
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string arg = args[i];

@@ -43,7 +43,6 @@ std::string Plural(std::uint64_t n, const char* one, const char* many);
 
 // Parses args by the options (headings among them are passed over), or
 // returns a message that names the offending argument.
-std::optional<std::string> ParseArgs(std::span<const char* const> args,
-                                     std::span<const Option> options, Args& out);
+std::optional<std::string> ParseArgs(std::span<const char* const> args, std::span<const Option> options, Args& out);
 
 }  // namespace shelfkey::cli

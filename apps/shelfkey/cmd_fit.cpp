@@ -103,9 +103,9 @@ int RunFit(const Args& args, const Streams& io) {
     request.corporate = args.Has("corporate");
     request.tableCutter.assign(computed.cutter, computed.cutterLength);
     shelflist::FitResult result;
-    shelfkey::Status fitted = !computed.fileable
-                                ? shelfkey::Status::InvalidArgument("the heading has no letter or digit to file under")
-                                : shelflist::Fit(both, request, result);
+    shelfkey::Status fitted =
+        !computed.fileable ? shelfkey::Status::InvalidArgument("the heading has no letter or digit to file under")
+                           : shelflist::Fit(both, request, result);
     if (!fitted.ok()) {
       if (fitted.code() != shelfkey::Status::Code::kInvalidArgument) {
         const int status = Failed(io, command, fitted);

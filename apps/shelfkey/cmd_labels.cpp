@@ -195,9 +195,8 @@ int RunLabels(const Args& args, const Streams& io) {
   if (store) {
     const std::string cls = *args.Value("class");
     const callnumber::Classification scheme =
-        options.scheme
-            ? *options.scheme
-            : callnumber::DetectClassification(cls).value_or(callnumber::Classification::kLc);
+        options.scheme ? *options.scheme
+                       : callnumber::DetectClassification(cls).value_or(callnumber::Classification::kLc);
     shelflist::KeyRange range;
     std::string classPart;
     if (shelfkey::Status read = shelflist::ClassRange(cls, scheme, range, classPart); !read.ok()) {

@@ -43,8 +43,8 @@ int Import(const Args& args, const Streams& io) {
   }
   const bool dryRun = args.Has("dry-run");
   std::unique_ptr<shelflist::Store> store;
-  if (shelfkey::Status opened = dryRun ? shelfkey::Status::Ok()
-                                     : shelflist::Store::Open(path, shelflist::Store::Mode::kWrite, store);
+  if (shelfkey::Status opened =
+          dryRun ? shelfkey::Status::Ok() : shelflist::Store::Open(path, shelflist::Store::Mode::kWrite, store);
       !opened.ok()) {
     return Failed(io, command, opened);
   }
@@ -186,7 +186,6 @@ int Check(const Args& args, const Streams& io) {
                Plural(problems, "problem", "problems").c_str());
   return FinishOutput(io, command, problems == 0 ? kExitOk : kExitSomeFailed);
 }
-
 
 constexpr Option kOptions[] = {
     {"dry-run", 0, nullptr,

@@ -185,8 +185,8 @@ int RunCommand(const Command& command, std::span<const char* const> argv, const 
     args.operands.erase(args.operands.begin());
     return action.run(args, io);
   }
-  return UsageError(io, command.name, "unknown action '" + args.operands.front() + "'; use " +
-                                                    ActionNames(command.actions, false));
+  return UsageError(io, command.name,
+                    "unknown action '" + args.operands.front() + "'; use " + ActionNames(command.actions, false));
 }
 
 int UsageError(const Streams& io, const char* command, const std::string& message) {

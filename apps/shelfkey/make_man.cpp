@@ -1,6 +1,7 @@
 // make_man TEMPLATE OUTPUT: the tool's manual page from its template, with
 // the line @EXIT_STATUS@ replaced by the exit statuses of the project's
 // table, so that the page names each status as the programs give it.
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
   std::string statuses;
   for (const shelfkey::ExitStatusMeaning& m : shelfkey::kExitStatusMeanings) {
     std::string sentence = m.meaning;
-    sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
+    sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
     statuses += ".TP\n.B " + std::to_string(static_cast<int>(m.status)) + "\n" + sentence + ".\n";
   }
   std::ostringstream page;

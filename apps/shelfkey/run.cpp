@@ -12,9 +12,8 @@
 namespace shelfkey::cli {
 
 std::span<const Command* const> Commands() {
-  static constexpr const Command* kCommands[] = {&kCutterCommand, &kKeyCommand,   &kMarcCommand,
-                                                 &kSortCommand,   &kShelfCommand, &kFitCommand,
-                                                 &kLabelsCommand, &kIndexCommand};
+  static constexpr const Command* kCommands[] = {&kCutterCommand, &kKeyCommand, &kMarcCommand,   &kSortCommand,
+                                                 &kShelfCommand,  &kFitCommand, &kLabelsCommand, &kIndexCommand};
   return kCommands;
 }
 

@@ -64,15 +64,15 @@ int LoadTable(const std::optional<std::string>& indexPath, CutterTable table, co
   return kExitOk;
 }
 
-int LoadIndexFile(const std::string& path, const Streams& io, const char* command,
-                  std::vector<unsigned char>& bytes, index::Contents* contents) {
+int LoadIndexFile(const std::string& path, const Streams& io, const char* command, std::vector<unsigned char>& bytes,
+                  index::Contents* contents) {
   if (shelfkey::Status read = shelfkey::files::ReadWholeInput(path, io.in, bytes, kMaxTableBytes); !read.ok()) {
     std::fprintf(io.err, "shelfkey %s: table index file: %s\n", command, read.message().c_str());
     return ExitStatusOf(read);
   }
   if (shelfkey::Status problem = index::ReadIndex(bytes, contents); !problem.ok()) {
-    std::fprintf(io.err, "shelfkey %s: '%s' is damaged: at byte offset %llu: %s\n", command,
-                 path.c_str(), static_cast<unsigned long long>(*problem.where()), problem.message().c_str());
+    std::fprintf(io.err, "shelfkey %s: '%s' is damaged: at byte offset %llu: %s\n", command, path.c_str(),
+                 static_cast<unsigned long long>(*problem.where()), problem.message().c_str());
     return kExitDataError;
   }
   return kExitOk;

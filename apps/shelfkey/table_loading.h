@@ -37,7 +37,7 @@ int LoadTable(const std::optional<std::string>& indexPath, CutterTable table, co
 
 // Reads a table index file and checks it. Returns kExitOk, or prints why not
 // and returns kExitNoInput, kExitIoError or kExitDataError.
-int LoadIndexFile(const std::string& path, const Streams& io, const char* command,
-                  std::vector<unsigned char>& bytes, index::Contents* contents = nullptr);
+int LoadIndexFile(const std::string& path, const Streams& io, const char* command, std::vector<unsigned char>& bytes,
+                  index::Contents* contents = nullptr);
 
 }  // namespace shelfkey::cli

@@ -23,9 +23,9 @@ TEST(ParseClass, TakesClassesAndSaysWhatIsWrongWithTheRest) {
     const char* problem;  // "" when the class is taken
   } cases[] = {
       {"QA76.73", Classification::kLc, ""},
-      {"QA76.73.J38", Classification::kLc, ""},  // a topical Cutter
+      {"QA76.73.J38", Classification::kLc, ""},   // a topical Cutter
       {"PS3537.T3234", Classification::kLc, ""},  // an author's number
-      {"WB100", Classification::kLc, ""},        // NLM's W
+      {"WB100", Classification::kLc, ""},         // NLM's W
       {"823.7", Classification::kDewey, ""},
       {"QA0", Classification::kLc, "an LC class number is 1 or more"},
       {"X1", Classification::kLc, "no LC class begins with X"},
@@ -67,7 +67,8 @@ TEST(CutterAfterClass, IsReadRelativeToTheClassAsked) {
     EXPECT_EQ(at ? number.elements[*at].text : std::string(), c.cutter) << c.number << " in " << c.cls;
   }
   const CallNumber dewey = Read("813.54 S355b 1990", Classification::kDewey);
-  EXPECT_EQ(SplitMark(dewey.elements[*CutterAfterClass(dewey, Read("813.54", Classification::kDewey))].text).Bare(), "S355");
+  EXPECT_EQ(SplitMark(dewey.elements[*CutterAfterClass(dewey, Read("813.54", Classification::kDewey))].text).Bare(),
+            "S355");
 }
 
 TEST(CutterAfter, TakesAFullStopAfterAClassWithoutACutter) {

@@ -24,7 +24,8 @@ using callnumber::Classification;
 
 ShelfEntry E(const char* callNumber, const char* heading, const char* title = "") {
   ShelfEntry e;
-  EXPECT_TRUE(MakeEntry(callNumber, *callnumber::DetectClassification(callNumber), heading, title, e).ok()) << callNumber;
+  EXPECT_TRUE(MakeEntry(callNumber, *callnumber::DetectClassification(callNumber), heading, title, e).ok())
+      << callNumber;
   return e;
 }
 

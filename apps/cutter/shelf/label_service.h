@@ -12,8 +12,7 @@ namespace cutter::shelf {
 class LabelService : public platform::LabelPrinter {
  public:
   std::vector<platform::LabelSheet> Sheets() const override;
-  shelfkey::Status Save(const std::string& callNumber, std::size_t sheet, int place,
-                        const std::string& path) override;
+  shelfkey::Status Save(const std::string& callNumber, std::size_t sheet, int place, const std::string& path) override;
 };
 
 }  // namespace cutter::shelf

@@ -94,9 +94,9 @@ ShelfAnswer ShelfAnswerer::Answer(const ShelfQuery& query) {
       query.lc ? callnumber::Classification::kLc : callnumber::Classification::kDewey;
   if (shelfkey::Status s = shelflist::CheckClass(query.classText, scheme); !s.ok()) {
     // The table chooses the scheme: say which a class of the other takes.
-    answer.message = s.message() + (query.lc ? "; a Dewey class takes a four-figure table"
-                                              : "; an LC class takes the LC Cutter Table") +
-                     ".";
+    answer.message =
+        s.message() +
+        (query.lc ? "; a Dewey class takes a four-figure table" : "; an LC class takes the LC Cutter Table") + ".";
     return answer;
   }
   if (query.tableCutter.empty()) {

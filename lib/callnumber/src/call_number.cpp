@@ -151,9 +151,7 @@ class Reader {
     return s_.substr(from, end - from);
   }
   shelfkey::Status Fail(const std::string& why) const { return shelfkey::Status::InvalidArgument(why); }
-  shelfkey::Status Unreadable(std::size_t from) const {
-    return Fail("cannot read '" + std::string(Token(from)) + "'");
-  }
+  shelfkey::Status Unreadable(std::size_t from) const { return Fail("cannot read '" + std::string(Token(from)) + "'"); }
 
   shelfkey::Status Elements() {
     while (true) {

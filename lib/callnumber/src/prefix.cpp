@@ -59,7 +59,7 @@ bool SplitPrefix(std::string_view text, std::span<const std::string> prefixes, s
 }
 
 shelfkey::Status AppendShelfKey(std::string_view text, std::optional<Classification> scheme,
-                              std::span<const std::string> prefixes, std::string& out) {
+                                std::span<const std::string> prefixes, std::string& out) {
   const std::size_t was = out.size();
   std::string prefix;
   std::string_view rest;

@@ -67,8 +67,8 @@ shelfkey::Status ParseClass(std::string_view text, Classification scheme, CallNu
   if (scheme == Classification::kDewey) {
     if (!out.elements.empty()) {
       return shelfkey::Status::InvalidArgument("'" + out.elements.front().text +
-                                             "' follows the class: give the Dewey class alone (the author mark and "
-                                             "date are the item's)");
+                                               "' follows the class: give the Dewey class alone (the author mark and "
+                                               "date are the item's)");
     }
     return shelfkey::Status::Ok();
   }
@@ -79,8 +79,8 @@ shelfkey::Status ParseClass(std::string_view text, Classification scheme, CallNu
   for (const Element& e : out.elements) {
     if (e.kind != Element::Kind::kCutter) {
       return shelfkey::Status::InvalidArgument("'" + e.text +
-                                             "' is no part of a class: give the class and its topical Cutters alone "
-                                             "(the date and volume are the item's)");
+                                               "' is no part of a class: give the class and its topical Cutters alone "
+                                               "(the date and volume are the item's)");
     }
   }
   return shelfkey::Status::Ok();

@@ -26,7 +26,7 @@ std::string FilingLetters(const std::string& title) {
 }  // namespace
 
 shelfkey::Status RecordClass(const marc::Record& record, callnumber::Classification scheme, marc::Charset charset,
-                           marc::TextDecoder& decoder, std::string& classPart) {
+                             marc::TextDecoder& decoder, std::string& classPart) {
   const bool lc = scheme == callnumber::Classification::kLc;
   static constexpr const char* kLcFields[] = {"050", "090"};
   static constexpr const char* kDeweyFields[] = {"082", "092"};
@@ -39,15 +39,15 @@ shelfkey::Status RecordClass(const marc::Record& record, callnumber::Classificat
     const std::string text = decoder.ToUtf8(*raw, charset, invalid);
     callnumber::CallNumber number;
     if (shelfkey::Status read = callnumber::Parse(text, scheme, number); !read.ok()) {
-      return shelfkey::Status::InvalidArgument(std::string(tag) + " $a '" + text + "' is no " +
-                                             (lc ? "LC" : "Dewey") + " class number: " + read.message());
+      return shelfkey::Status::InvalidArgument(std::string(tag) + " $a '" + text + "' is no " + (lc ? "LC" : "Dewey") +
+                                               " class number: " + read.message());
     }
     if (!lc) number.elements.clear();  // 082 $a is the class alone
     classPart = callnumber::Format(number);
     return shelfkey::Status::Ok();
   }
   return shelfkey::Status::NotFound(lc ? "the record has no 050 or 090 $a to take the class from"
-                                     : "the record has no 082 or 092 $a to take the class from");
+                                       : "the record has no 082 or 092 $a to take the class from");
 }
 
 std::optional<std::string> RecordDate(const marc::Record& record) {

@@ -22,7 +22,7 @@ namespace shelfkey::catalog {
 // it came from. kNotFound when the record has none; kInvalidArgument when
 // the field holds something that is not a class of the scheme.
 shelfkey::Status RecordClass(const marc::Record& record, callnumber::Classification scheme, marc::Charset charset,
-                           marc::TextDecoder& decoder, std::string& classPart);
+                             marc::TextDecoder& decoder, std::string& classPart);
 
 // Work marks of one run: the first letter of the title's first filing word,
 // grown by letters (g, gr, gra) where the same author already has that mark

@@ -8,7 +8,7 @@
 namespace shelfkey::labels {
 
 shelfkey::Status MakeLabels(std::span<const LabelRequest> requests, const Stock& stock, const LabelOptions& options,
-                          std::string& pdf, LabelRun& run) {
+                            std::string& pdf, LabelRun& run) {
   run = {};
   const Style& style = options.style;
   if (!(style.minFontSize >= 3 && style.fontSize >= style.minFontSize && style.fontSize <= 72)) {
@@ -18,9 +18,9 @@ shelfkey::Status MakeLabels(std::span<const LabelRequest> requests, const Stock&
     return shelfkey::Status::InvalidArgument("the leading is from 1 to 3 times the font size");
   }
   if (options.start < 1 || options.start > stock.PerSheet()) {
-    return shelfkey::Status::InvalidArgument("the first label's place is from 1 to " + std::to_string(stock.PerSheet()) +
-                                           " on this sheet (" + std::to_string(stock.columns) + " across, " +
-                                           std::to_string(stock.rows) + " down)");
+    return shelfkey::Status::InvalidArgument(
+        "the first label's place is from 1 to " + std::to_string(stock.PerSheet()) + " on this sheet (" +
+        std::to_string(stock.columns) + " across, " + std::to_string(stock.rows) + " down)");
   }
 
   PdfWriter writer;
@@ -29,9 +29,9 @@ shelfkey::Status MakeLabels(std::span<const LabelRequest> requests, const Stock&
     ++run.pages;
     for (int i = 0; options.outlines && i < stock.PerSheet(); ++i) {
       const double top = stock.top + (i / stock.columns) * stock.down;
-      if (shelfkey::Status s = writer.Outline(stock.left + (i % stock.columns) * stock.across,
-                                            stock.pageHeight - top - stock.labelHeight, stock.labelWidth,
-                                            stock.labelHeight);
+      if (shelfkey::Status s =
+              writer.Outline(stock.left + (i % stock.columns) * stock.across,
+                             stock.pageHeight - top - stock.labelHeight, stock.labelWidth, stock.labelHeight);
           !s.ok()) {
         return s;
       }
@@ -54,7 +54,8 @@ shelfkey::Status MakeLabels(std::span<const LabelRequest> requests, const Stock&
       problem("it has a character that the label's font lacks (" + bad + ")", false);
       continue;
     }
-    if (shelfkey::Status read = LabelLines(encoded, options.scheme, options.prefixes, options.lines, lines); !read.ok()) {
+    if (shelfkey::Status read = LabelLines(encoded, options.scheme, options.prefixes, options.lines, lines);
+        !read.ok()) {
       problem(read.message(), false);
       continue;
     }

@@ -38,7 +38,7 @@ void DeweyClass(const std::string& cls, int digits, std::vector<Line>& out) {
 }  // namespace
 
 shelfkey::Status LabelLines(std::string_view text, std::optional<callnumber::Classification> scheme,
-                          std::span<const std::string> prefixes, const LineOptions& options, std::vector<Line>& out) {
+                            std::span<const std::string> prefixes, const LineOptions& options, std::vector<Line>& out) {
   out.clear();
   text = Trim(text);
   std::string prefix;
@@ -46,17 +46,15 @@ shelfkey::Status LabelLines(std::string_view text, std::optional<callnumber::Cla
   std::string_view written;  // the prefix as the library writes it
   callnumber::CallNumber number;
   if (callnumber::SplitPrefix(text, prefixes, prefix, rest)) {
-    const std::optional<callnumber::Classification> restScheme = scheme
-        ? scheme
-        : callnumber::DetectClassification(rest);
+    const std::optional<callnumber::Classification> restScheme =
+        scheme ? scheme : callnumber::DetectClassification(rest);
     if (restScheme && callnumber::Parse(rest, *restScheme, number).ok()) {
       written = Trim(text.substr(0, static_cast<std::size_t>(rest.data() - text.data())));
     }
   }
   if (written.empty()) {
-    const std::optional<callnumber::Classification> textScheme = scheme
-        ? scheme
-        : callnumber::DetectClassification(text);
+    const std::optional<callnumber::Classification> textScheme =
+        scheme ? scheme : callnumber::DetectClassification(text);
     if (!textScheme) {
       return shelfkey::Status::InvalidArgument("no call number: it begins with neither a letter nor a digit");
     }

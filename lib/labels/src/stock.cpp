@@ -73,8 +73,8 @@ shelfkey::Status Measure(std::string_view key, std::string_view text, std::optio
     return {};
   }
   return shelfkey::Status::InvalidArgument(std::string(key) + "=" + std::string(text) +
-                                         ": a measure is a number and its unit (0.5in, 12.7mm, 1.27cm, 36pt), or a "
-                                         "number after unit=in, mm, cm or pt");
+                                           ": a measure is a number and its unit (0.5in, 12.7mm, 1.27cm, 36pt), or a "
+                                           "number after unit=in, mm, cm or pt");
 }
 
 shelfkey::Status Pair(std::string_view key, std::string_view text, std::optional<double> unit, double& a, double& b) {
@@ -194,11 +194,11 @@ shelfkey::Status ParseStock(std::string_view text, Stock& out) {
   // A PDF page is from 3 to 14,400 points a side.
   if (stock.pageWidth < 72 || stock.pageHeight < 72 || stock.pageWidth > 14400 || stock.pageHeight > 14400) {
     return shelfkey::Status::InvalidArgument("a page is from 1 in to 200 in a side, not " + Points(stock.pageWidth) +
-                                           "x" + Points(stock.pageHeight));
+                                             "x" + Points(stock.pageHeight));
   }
   if (stock.across + kSlack < stock.labelWidth || stock.down + kSlack < stock.labelHeight) {
     return shelfkey::Status::InvalidArgument("labels overlap: across and down are at least the label's width and "
-                                           "height");
+                                             "height");
   }
   if (stock.padding < 0 || 2 * stock.padding >= std::min(stock.labelWidth, stock.labelHeight)) {
     return shelfkey::Status::InvalidArgument("padding " + Points(stock.padding) + " leaves nothing of the label");
@@ -206,9 +206,9 @@ shelfkey::Status ParseStock(std::string_view text, Stock& out) {
   const double right = stock.left + (stock.columns - 1) * stock.across + stock.labelWidth;
   const double bottom = stock.top + (stock.rows - 1) * stock.down + stock.labelHeight;
   if (stock.left < 0 || stock.top < 0 || right > stock.pageWidth + kSlack || bottom > stock.pageHeight + kSlack) {
-    return shelfkey::Status::InvalidArgument("the labels reach past the page: the last column ends at " + Points(right) +
-                                           " of " + Points(stock.pageWidth) + ", the last row at " + Points(bottom) +
-                                           " of " + Points(stock.pageHeight));
+    return shelfkey::Status::InvalidArgument("the labels reach past the page: the last column ends at " +
+                                             Points(right) + " of " + Points(stock.pageWidth) + ", the last row at " +
+                                             Points(bottom) + " of " + Points(stock.pageHeight));
   }
   out = std::move(stock);
   return {};
@@ -236,7 +236,8 @@ shelfkey::Status FindStock(std::string_view nameOrDescription, Stock& out) {
   std::vector<unsigned char> bytes;
   const std::string path(nameOrDescription);
   if (shelfkey::files::ReadWholeFile(path, bytes, 1 << 16).ok()) {
-    if (shelfkey::Status s = ParseStock(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), out);
+    if (shelfkey::Status s =
+            ParseStock(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), out);
         !s.ok()) {
       return shelfkey::Status::InvalidArgument(path + ": " + s.message());
     }
@@ -246,7 +247,7 @@ shelfkey::Status FindStock(std::string_view nameOrDescription, Stock& out) {
   std::string known;
   for (const Stock& stock : kStocks) known += (known.empty() ? "" : ", ") + stock.name;
   return shelfkey::Status::NotFound("no sheet is called '" + path + "' (known: " + known +
-                                  "), nor is it a file that describes one");
+                                    "), nor is it a file that describes one");
 }
 
 }  // namespace shelfkey::labels

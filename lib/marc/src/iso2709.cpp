@@ -293,7 +293,7 @@ shelfkey::Status ParseRecord(std::string_view bytes, Record& out) {
     return shelfkey::Status::Damaged("its directory has no end");
   } else {
     return shelfkey::Status::Damaged("its directory is " + std::to_string(terminator - kLeaderSize) +
-                                   " bytes long, not whole entries");
+                                     " bytes long, not whole entries");
   }
   const std::size_t directoryEnd = base - 1;
   const char* const all = bytes.data();

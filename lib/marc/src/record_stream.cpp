@@ -142,7 +142,8 @@ class MarcJsonStream final : public RecordStream {
   bool Next(StreamRecord& out) override {
     // The record before and its gap have been consumed; their bytes go once
     // they are half of what is held, so that few bytes are moved.
-    if (const auto consumed = static_cast<std::size_t>(emitted_ - base_); consumed > 0 && consumed * 2 >= buffer_.size()) {
+    if (const auto consumed = static_cast<std::size_t>(emitted_ - base_);
+        consumed > 0 && consumed * 2 >= buffer_.size()) {
       buffer_.erase(0, consumed);
       base_ = emitted_;
     }

@@ -122,8 +122,8 @@ shelfkey::Status WriteIndex(const Contents& contents, std::vector<unsigned char>
       return WriteProblem(i, "entry " + Quoted(entries[i].text) + " " + problem.message());
     }
     if (i > 0 && Compare(entries[i - 1].text, entries[i].text) >= 0) {
-      return WriteProblem(i, "entry " + Quoted(entries[i].text) + " does not sort after " +
-                                 Quoted(entries[i - 1].text));
+      return WriteProblem(i,
+                          "entry " + Quoted(entries[i].text) + " does not sort after " + Quoted(entries[i - 1].text));
     }
   }
 

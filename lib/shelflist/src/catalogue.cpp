@@ -55,7 +55,7 @@ const Zoom& LoadZoom() {
       return z;
     }
     bool complete = true;
-#define SHELFKEY_ZOOM_LOAD(name)                                              \
+#define SHELFKEY_ZOOM_LOAD(name)                                            \
     z.name = shelfkey::dynlib::SymbolAs<decltype(&::name)>(library, #name); \
     complete = complete && z.name != nullptr;
     SHELFKEY_ZOOM_FUNCTIONS(SHELFKEY_ZOOM_LOAD)
@@ -155,8 +155,7 @@ class Catalogue final : public ShelfList {
     if (shelfkey::Status s = Reach(); !s.ok()) return s;
     if (parts_.tls) {
       if (shelfkey::Status s = TlsTunnel::Open(parts_.host, parts_.port, catalogue_.caFile,
-                                                   "no answer within " + Seconds() + " (--timeout)", deadline_,
-                                                   tunnel_);
+                                               "no answer within " + Seconds() + " (--timeout)", deadline_, tunnel_);
           !s.ok()) {
         return s.code() == shelfkey::Status::Code::kUnavailable ? Unavailable("connect to", s.message()) : s;
       }
@@ -410,8 +409,9 @@ class Catalogue final : public ShelfList {
       read = Fetch(terms, term, range, scratch, decoder, past);
       if (!read.ok() || past || got < static_cast<std::size_t>(catalogue_.terms)) break;
       if (scanned.size() >= kMaxTerms) {
-        read = shelfkey::Status::Unavailable("the class " + range.classPart + " holds more than " + std::to_string(kMaxTerms) +
-                                  " call numbers in the catalogue " + address_ + ": give a narrower class");
+        read = shelfkey::Status::Unavailable("the class " + range.classPart + " holds more than " +
+                                             std::to_string(kMaxTerms) + " call numbers in the catalogue " + address_ +
+                                             ": give a narrower class");
         break;
       }
       from = terms.back();
@@ -425,7 +425,7 @@ class Catalogue final : public ShelfList {
   // them files past the class.
   template <class Term>
   shelfkey::Status Fetch(const std::vector<std::string>& terms, const Term& term, const KeyRange& range,
-                       std::FILE* scratch, marc::TextDecoder& decoder, bool& past) {
+                         std::FILE* scratch, marc::TextDecoder& decoder, bool& past) {
     std::string query;
     if (sru_) {
       for (std::size_t i = 0; i < terms.size(); ++i) query += (i == 0 ? "" : " or ") + term(terms[i]);
@@ -511,7 +511,7 @@ class Catalogue final : public ShelfList {
 }  // namespace
 
 shelfkey::Status OpenCatalogue(const std::string& address, const SourceOptions& options,
-                             const CatalogueOptions& catalogue, std::unique_ptr<ShelfList>& out) {
+                               const CatalogueOptions& catalogue, std::unique_ptr<ShelfList>& out) {
   CatalogueAddress parts;
   if (shelfkey::Status s = ParseCatalogueAddress(address, parts); !s.ok()) return s;
   const Zoom& zoom = LoadZoom();

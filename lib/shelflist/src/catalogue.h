@@ -37,6 +37,6 @@ struct CatalogueAddress {
 shelfkey::Status ParseCatalogueAddress(const std::string& address, CatalogueAddress& out);
 
 shelfkey::Status OpenCatalogue(const std::string& address, const SourceOptions& options,
-                             const CatalogueOptions& catalogue, std::unique_ptr<ShelfList>& out);
+                               const CatalogueOptions& catalogue, std::unique_ptr<ShelfList>& out);
 
 }  // namespace shelfkey::shelflist

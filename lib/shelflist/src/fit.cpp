@@ -71,10 +71,14 @@ class Fitter {
     if (shelfkey::Status s = callnumber::ParseClass(request_.classText, request_.scheme, cls); !s.ok()) return s;
     SetClass(cls);
     headingKey_ = callnumber::FilingForm(request_.heading);
-    if (headingKey_.empty()) return shelfkey::Status::InvalidArgument("the heading has no letter or digit to file under");
+    if (headingKey_.empty()) {
+      return shelfkey::Status::InvalidArgument("the heading has no letter or digit to file under");
+    }
     titleKey_ = callnumber::TitleFilingForm(request_.title, request_.titleWithArticle);
     table_ = SplitMark(request_.tableCutter);
-    if (table_.letters.empty()) return shelfkey::Status::InvalidArgument("'" + request_.tableCutter + "' is no Cutter number");
+    if (table_.letters.empty()) {
+      return shelfkey::Status::InvalidArgument("'" + request_.tableCutter + "' is no Cutter number");
+    }
     table_.rest.clear();
     shelfkey::Status fitted = Choose();
     if (!fitted.ok()) return fitted;
@@ -184,7 +188,9 @@ class Fitter {
       if (letter == -1 && lettered) continue;
       std::string date = request_.date;
       if (letter >= 0) date += static_cast<char>('a' + letter + (request_.corporate ? 0 : 1));
-      if (!Compose(mark, date, callNumber, key)) return shelfkey::Status::InvalidArgument("'" + request_.date + "' is no year");
+      if (!Compose(mark, date, callNumber, key)) {
+        return shelfkey::Status::InvalidArgument("'" + request_.date + "' is no year");
+      }
       bool held = false;
       if (shelfkey::Status s = CallNumberOnShelf(key, held); !s.ok()) return s;
       if (!held) return Propose(mark, basis, date);
@@ -457,7 +463,9 @@ class Fitter {
     if (digits.back() != '0') candidates.push_back(digits);
     Mark placed;
     Basis basis = Basis::kTable;
-    if (shelfkey::Status s = PlaceMark(By::kCritic, Mark{"Z", digits, ""}, candidates, placed, basis); !s.ok()) return s;
+    if (shelfkey::Status s = PlaceMark(By::kCritic, Mark{"Z", digits, ""}, candidates, placed, basis); !s.ok()) {
+      return s;
+    }
     out_.notes.push_back("the heading is not the author's whose number " + out_.classPart +
                          " is: Cuttered as criticism, Z5-Z999 by the critic's name");
     return Propose(placed.letters + placed.digits, basis);
@@ -580,7 +588,7 @@ class Fitter {
   // that the heading (or title) files between and that nobody holds; else
   // the shortest digits between those entries.
   shelfkey::Status PlaceMark(By by, const Mark& table, const std::vector<std::string>& candidates, Mark& placed,
-                           Basis& basis) {
+                             Basis& basis) {
     const std::string letters = table.Capitals();
     Bounds bounds = Reserved(by, letters);
     // Where the table's number stands, or where the bounds begin when it
@@ -667,7 +675,7 @@ class Fitter {
   // Says so where the shelf around the place is out of order: the place is
   // taken from what stands there all the same.
   shelfkey::Status SayDisorder(const std::optional<ShelfEntry>& before, const std::optional<ShelfEntry>& after, By by,
-                             bool wandered) {
+                               bool wandered) {
     std::vector<ShelfEntry> window;
     std::optional<ShelfEntry> outer;
     if (before) {
@@ -708,7 +716,7 @@ class Fitter {
   // letters that begin the mark's (a Dewey shelf of S55 and S551 for a table's
   // Sm5451), the mark takes theirs.
   shelfkey::Status FitBetween(const Mark& mark, const std::optional<ShelfEntry>& lower,
-                            const std::optional<ShelfEntry>& upper, const Bounds& bounds, Mark& fitted) {
+                              const std::optional<ShelfEntry>& upper, const Bounds& bounds, Mark& fitted) {
     std::string letters = mark.Capitals();
     std::string written = mark.letters;
     const std::optional<Mark> low = lower ? Relative(*lower) : std::nullopt;
@@ -749,11 +757,10 @@ class Fitter {
   }
 
   shelfkey::Status NoRoom(const std::string& letters, const std::optional<ShelfEntry>& lower,
-                        const std::optional<ShelfEntry>& upper) const {
-    return shelfkey::Status::InvalidArgument("no room under " + letters + " between " +
-                                           Described(lower, "the start of the class") + " and " +
-                                           Described(upper, "the end of the class") +
-                                           " for a Cutter a cataloguer would write");
+                          const std::optional<ShelfEntry>& upper) const {
+    return shelfkey::Status::InvalidArgument(
+        "no room under " + letters + " between " + Described(lower, "the start of the class") + " and " +
+        Described(upper, "the end of the class") + " for a Cutter a cataloguer would write");
   }
 
   // The two entries that the proposal stands between.
@@ -807,7 +814,7 @@ shelfkey::Status Fit(ShelfList& shelf, const FitRequest& request, FitResult& out
 }
 
 shelfkey::Status Around(ShelfList& shelf, const FitRequest& request, const FitResult& result, std::size_t count,
-                      Surroundings& out) {
+                        Surroundings& out) {
   out = Surroundings();
   KeyRange range;
   std::string classPart;

@@ -43,7 +43,7 @@ shelfkey::Status ParseCatalogueAddress(const std::string& address, CatalogueAddr
 }
 
 shelfkey::Status OpenShelfList(const std::string& source, std::FILE* stream, const SourceOptions& options,
-                             const CatalogueOptions& catalogue, std::unique_ptr<ShelfList>& out) {
+                               const CatalogueOptions& catalogue, std::unique_ptr<ShelfList>& out) {
   if (IsCatalogue(source)) {
     CatalogueAddress address;
     if (shelfkey::Status s = ParseCatalogueAddress(source, address); !s.ok()) return s;

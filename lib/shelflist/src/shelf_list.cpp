@@ -30,8 +30,8 @@ std::string_view WithoutEndPunctuation(std::string_view text) {
 std::string MatchKey(std::string_view utf8) { return callnumber::FilingForm(utf8); }
 
 shelfkey::Status MakeEntry(std::string_view callNumber, callnumber::Classification scheme, std::string_view heading,
-                         std::string_view title, ShelfEntry& out, std::optional<std::string_view> classPart,
-                         bool titleWithArticle) {
+                           std::string_view title, ShelfEntry& out, std::optional<std::string_view> classPart,
+                           bool titleWithArticle) {
   callnumber::CallNumber number;
   if (shelfkey::Status read = callnumber::Parse(callNumber, scheme, number); !read.ok()) return read;
   out.scheme = scheme;
@@ -53,7 +53,7 @@ shelfkey::Status MakeEntry(std::string_view callNumber, callnumber::Classificati
 }
 
 shelfkey::Status ClassRange(std::string_view classText, callnumber::Classification scheme, KeyRange& range,
-                          std::string& classPart) {
+                            std::string& classPart) {
   callnumber::CallNumber cls;
   if (shelfkey::Status read = callnumber::ParseClass(classText, scheme, cls); !read.ok()) return read;
   ClassRange(cls, range, classPart);
@@ -94,7 +94,7 @@ shelfkey::Status MemoryShelfList::Before(std::string_view key, const KeyRange& r
 }
 
 shelfkey::Status MemoryShelfList::AtOrAfter(std::string_view key, const KeyRange& range,
-                                          std::optional<ShelfEntry>& out) {
+                                            std::optional<ShelfEntry>& out) {
   auto at = entries_.lower_bound(std::string(key));
   out.reset();
   if (at != entries_.end() && range.Holds(at->first)) out = at->second;
@@ -112,7 +112,7 @@ shelfkey::Status MemoryShelfList::ForHeading(std::string_view headingKey, const 
 }
 
 shelfkey::Status CombinedShelfList::Before(std::string_view key, const KeyRange& range,
-                                         std::optional<ShelfEntry>& out) {
+                                           std::optional<ShelfEntry>& out) {
   std::optional<ShelfEntry> a, b;
   if (shelfkey::Status s = first_.Before(key, range, a); !s.ok()) return s;
   if (shelfkey::Status s = second_.Before(key, range, b); !s.ok()) return s;
@@ -121,7 +121,7 @@ shelfkey::Status CombinedShelfList::Before(std::string_view key, const KeyRange&
 }
 
 shelfkey::Status CombinedShelfList::AtOrAfter(std::string_view key, const KeyRange& range,
-                                            std::optional<ShelfEntry>& out) {
+                                              std::optional<ShelfEntry>& out) {
   std::optional<ShelfEntry> a, b;
   if (shelfkey::Status s = first_.AtOrAfter(key, range, a); !s.ok()) return s;
   if (shelfkey::Status s = second_.AtOrAfter(key, range, b); !s.ok()) return s;
@@ -129,8 +129,7 @@ shelfkey::Status CombinedShelfList::AtOrAfter(std::string_view key, const KeyRan
   return shelfkey::Status::Ok();
 }
 
-shelfkey::Status CombinedShelfList::ForHeading(std::string_view headingKey, const KeyRange& range,
-                                             const Visit& each) {
+shelfkey::Status CombinedShelfList::ForHeading(std::string_view headingKey, const KeyRange& range, const Visit& each) {
   if (shelfkey::Status s = first_.ForHeading(headingKey, range, each); !s.ok()) return s;
   return second_.ForHeading(headingKey, range, each);
 }

@@ -62,7 +62,7 @@ void Unpack(const char* record, ShelfEntry& e) {
 
 shelfkey::Status Trouble(const char* doing) {
   return shelfkey::Status::IoError(std::string("cannot ") + doing +
-                                 " the temporary file that the call numbers are sorted in: " + std::strerror(errno));
+                                   " the temporary file that the call numbers are sorted in: " + std::strerror(errno));
 }
 
 // One run, read back a record at a time: set aside in a file (read through

@@ -78,16 +78,14 @@ std::string_view Trim(std::string_view s) {
   return s.substr(b, e - b);
 }
 
-shelfkey::Status Entry(std::string_view text, const std::optional<std::string>& classPart,
-                     const SourceOptions& options, std::string_view heading, std::string_view title,
-                     bool titleWithArticle, ShelfEntry& out) {
-  const std::optional<callnumber::Classification> scheme = options.scheme
-      ? options.scheme
-      : callnumber::DetectClassification(text);
+shelfkey::Status Entry(std::string_view text, const std::optional<std::string>& classPart, const SourceOptions& options,
+                       std::string_view heading, std::string_view title, bool titleWithArticle, ShelfEntry& out) {
+  const std::optional<callnumber::Classification> scheme =
+      options.scheme ? options.scheme : callnumber::DetectClassification(text);
   if (!scheme) return shelfkey::Status::InvalidArgument("'" + std::string(text) + "' is no call number");
-  if (shelfkey::Status made = MakeEntry(text, *scheme, heading, title, out,
-                                      classPart ? std::optional<std::string_view>(*classPart) : std::nullopt,
-                                      titleWithArticle);
+  if (shelfkey::Status made =
+          MakeEntry(text, *scheme, heading, title, out,
+                    classPart ? std::optional<std::string_view>(*classPart) : std::nullopt, titleWithArticle);
       !made.ok()) {
     return shelfkey::Status::InvalidArgument("'" + std::string(text) + "' is no call number: " + made.message());
   }
@@ -299,7 +297,7 @@ class ReaderWithItsFile final : public EntryReader {
 }  // namespace
 
 shelfkey::Status OpenEntries(const std::string& name, std::FILE* stream, const SourceOptions& options,
-                           std::unique_ptr<EntryReader>& out) {
+                             std::unique_ptr<EntryReader>& out) {
   shelfkey::files::InputFile file;
   if (shelfkey::Status opened = file.Open(name, stream); !opened.ok()) return opened;
   std::string start(4096, '\0');
@@ -327,7 +325,7 @@ shelfkey::Status OpenEntries(const std::string& name, std::FILE* stream, const S
 }
 
 shelfkey::Status ReadShelfList(const std::string& name, std::FILE* stream, const SourceOptions& options,
-                             MemoryShelfList& out, std::vector<Skipped>* skipped) {
+                               MemoryShelfList& out, std::vector<Skipped>* skipped) {
   std::unique_ptr<EntryReader> reader;
   if (shelfkey::Status opened = OpenEntries(name, stream, options, reader); !opened.ok()) return opened;
   std::vector<ShelfEntry> entries;

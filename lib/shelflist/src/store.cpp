@@ -103,9 +103,9 @@ shelfkey::Status Store::Open(const std::string& path, Mode mode, std::unique_ptr
     if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
       const std::string why = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
       sqlite3_close(db);
-      return mode == Mode::kRead ? shelfkey::Status::NotFound("cannot open the shelf list " + Shown(path) + ": " + why)
-                                 : shelfkey::Status::CantCreate("cannot open or make the shelf list " + Shown(path) +
-                                                              ": " + why);
+      return mode == Mode::kRead
+                 ? shelfkey::Status::NotFound("cannot open the shelf list " + Shown(path) + ": " + why)
+                 : shelfkey::Status::CantCreate("cannot open or make the shelf list " + Shown(path) + ": " + why);
     }
     store.reset(new Store(db, path));
     sqlite3_extended_result_codes(db, 1);
@@ -121,8 +121,9 @@ shelfkey::Status Store::Open(const std::string& path, Mode mode, std::unique_ptr
     if (step != SQLITE_ROW) {
       const int extended = sqlite3_extended_errcode(db);
       if ((extended & 0xFF) == SQLITE_NOTADB) {
-        return shelfkey::Status::Damaged(Shown(path) + " is not a shelf list (it is no SQLite database): it is left "
-                                                     "as it is");
+        return shelfkey::Status::Damaged(Shown(path) +
+                                         " is not a shelf list (it is no SQLite database): it is left "
+                                         "as it is");
       }
       if (extended == SQLITE_READONLY_ROLLBACK && !retried) {
         // A batch was broken off (its program killed): its journal is rolled
@@ -132,9 +133,10 @@ shelfkey::Status Store::Open(const std::string& path, Mode mode, std::unique_ptr
         continue;
       }
       if (extended == SQLITE_READONLY_ROLLBACK) {
-        return shelfkey::Status::CantCreate(Shown(path) + " holds an import that was broken off, whose journal must "
-                                                        "be rolled back before it is read: this user may not "
-                                                        "write it");
+        return shelfkey::Status::CantCreate(Shown(path) +
+                                            " holds an import that was broken off, whose journal must "
+                                            "be rolled back before it is read: this user may not "
+                                            "write it");
       }
       return store->Failure("reading");
     }
@@ -153,13 +155,14 @@ shelfkey::Status Store::Open(const std::string& path, Mode mode, std::unique_ptr
     return shelfkey::Status::Damaged(Shown(path) + " is not a shelf list (it is empty)");
   }
   if (!empty && applicationId != kApplicationId) {
-    return shelfkey::Status::Damaged(Shown(path) + " is not a shelf list (it is another SQLite database): it is left "
-                                                 "as it is");
+    return shelfkey::Status::Damaged(Shown(path) +
+                                     " is not a shelf list (it is another SQLite database): it is left "
+                                     "as it is");
   }
   if (!empty && format > kFormat) {
     return shelfkey::Status::Unsupported(Shown(path) + " is a shelf list of a newer format (" + std::to_string(format) +
-                                       "); this version reads format " + std::to_string(kFormat) +
-                                       " and leaves it as it is");
+                                         "); this version reads format " + std::to_string(kFormat) +
+                                         " and leaves it as it is");
   }
   if (mode == Mode::kWrite && !empty) {
     // A damaged store is never written to.
@@ -199,8 +202,9 @@ shelfkey::Status Store::Open(const std::string& path, Mode mode, std::unique_ptr
       Statement id(db, "PRAGMA application_id");
       if (sqlite3_step(id.get()) != SQLITE_ROW) return store->Failure("reading");
       if (sqlite3_column_int(id.get(), 0) != kApplicationId) {
-        return shelfkey::Status::Damaged(Shown(path) + " became another SQLite database while it was opened: it is "
-                                                     "left as it is");
+        return shelfkey::Status::Damaged(Shown(path) +
+                                         " became another SQLite database while it was opened: it is "
+                                         "left as it is");
       }
     }
   }
@@ -430,7 +434,7 @@ shelfkey::Status Store::ForHeading(std::string_view headingKey, const KeyRange& 
 }
 
 shelfkey::Status Store::ForEach(const std::optional<KeyRange>& range,
-                              const std::function<bool(const ShelfEntry&)>& each) {
+                                const std::function<bool(const ShelfEntry&)>& each) {
   const std::string sql = "SELECT " + std::string(kColumns) + " FROM entries" +
                           (range ? " WHERE sort_key >= ?1 AND sort_key < ?2" : "") + " ORDER BY sort_key";
   Statement statement(db_, sql.c_str());
@@ -491,7 +495,7 @@ shelfkey::Status ClassCachedStore::Before(std::string_view key, const KeyRange& 
 }
 
 shelfkey::Status ClassCachedStore::AtOrAfter(std::string_view key, const KeyRange& range,
-                                           std::optional<ShelfEntry>& out) {
+                                             std::optional<ShelfEntry>& out) {
   MemoryShelfList* list = nullptr;
   if (shelfkey::Status s = Class(range, list); !s.ok()) return s;
   return list != nullptr ? list->AtOrAfter(key, range, out) : store_.AtOrAfter(key, range, out);

@@ -46,7 +46,7 @@ const Tls& LoadTls() {
       return t;
     }
     bool complete = true;
-#define SHELFKEY_TLS_LOAD(name)                                              \
+#define SHELFKEY_TLS_LOAD(name)                                             \
     t.name = shelfkey::dynlib::SymbolAs<decltype(&::name)>(library, #name); \
     complete = complete && t.name != nullptr;
     SHELFKEY_TLS_FUNCTIONS(SHELFKEY_TLS_LOAD)
@@ -86,8 +86,8 @@ struct TlsTunnel::Session {
 };
 
 shelfkey::Status TlsTunnel::Open(const std::string& host, const std::string& port, const std::string& caFile,
-                               const std::string& noAnswer, Clock::time_point deadline,
-                               std::unique_ptr<TlsTunnel>& out) {
+                                 const std::string& noAnswer, Clock::time_point deadline,
+                                 std::unique_ptr<TlsTunnel>& out) {
   const Tls& tls = LoadTls();
   if (!tls.failure.empty()) return shelfkey::Status::Unavailable(tls.failure);
   std::unique_ptr<TlsTunnel> tunnel(new TlsTunnel());
@@ -166,7 +166,7 @@ shelfkey::Status TlsTunnel::Connect(Clock::time_point deadline, std::unique_ptr<
     r = tls.gnutls_certificate_set_x509_trust_file(session->credentials, caFile_.c_str(), GNUTLS_X509_FMT_PEM);
     if (r <= 0) {
       return shelfkey::Status::InvalidArgument("'" + caFile_ + "' holds no certificate to trust (PEM)" +
-                                             (r < 0 ? std::string(": ") + tls.gnutls_strerror(r) : std::string()));
+                                               (r < 0 ? std::string(": ") + tls.gnutls_strerror(r) : std::string()));
     }
   } else if (!systemTrust) {
     return shelfkey::Status::Unavailable("this system has no certificate authorities to verify " + host_ +

@@ -34,8 +34,8 @@ class TlsTunnel {
   // is asked anything. caFile: certificates to trust besides the system's
   // (PEM), or empty. noAnswer: what a question that ran out of time says.
   static shelfkey::Status Open(const std::string& host, const std::string& port, const std::string& caFile,
-                             const std::string& noAnswer, Clock::time_point deadline,
-                             std::unique_ptr<TlsTunnel>& out);
+                               const std::string& noAnswer, Clock::time_point deadline,
+                               std::unique_ptr<TlsTunnel>& out);
   ~TlsTunnel();
   TlsTunnel(const TlsTunnel&) = delete;
   TlsTunnel& operator=(const TlsTunnel&) = delete;

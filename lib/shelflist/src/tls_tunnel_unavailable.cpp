@@ -15,7 +15,7 @@ shelfkey::Status TlsTunnel::Available() {
 }
 
 shelfkey::Status TlsTunnel::Open(const std::string&, const std::string&, const std::string&, const std::string&,
-                               Clock::time_point, std::unique_ptr<TlsTunnel>&) {
+                                 Clock::time_point, std::unique_ptr<TlsTunnel>&) {
   return shelfkey::Status::Unavailable(Available().message());  // Available is asked first
 }
 

@@ -313,8 +313,7 @@ class FakeLabels : public platform::LabelPrinter {
   std::vector<platform::LabelSheet> Sheets() const override {
     return {{"avery-5160", "Avery 5160 (Letter)", 30}, {"avery-l7651", "Avery L7651 (A4)", 65}};
   }
-  shelfkey::Status Save(const std::string& callNumber, std::size_t sheet, int place,
-                        const std::string& path) override {
+  shelfkey::Status Save(const std::string& callNumber, std::size_t sheet, int place, const std::string& path) override {
     saved.push_back({callNumber, sheet, place, path});
     return failure.empty() ? shelfkey::Status::Ok() : shelfkey::Status::CantCreate(failure);
   }

@@ -150,7 +150,8 @@ TEST(ShelfAnswerer, AStoreStaysOpenWithoutHoldingWritersBack) {
     std::unique_ptr<shelfkey::shelflist::Store> store;
     ASSERT_TRUE(shelfkey::shelflist::Store::Open(path, shelfkey::shelflist::Store::Mode::kWrite, store).ok());
     shelfkey::shelflist::ShelfEntry e;
-    ASSERT_TRUE(shelfkey::shelflist::MakeEntry(callNumber, shelfkey::callnumber::Classification::kLc, heading, "", e).ok());
+    ASSERT_TRUE(
+        shelfkey::shelflist::MakeEntry(callNumber, shelfkey::callnumber::Classification::kLc, heading, "", e).ok());
     std::uint64_t added = 0, kept = 0;
     const shelfkey::Status s = store->Add(std::span(&e, 1), added, kept);
     ASSERT_TRUE(s.ok()) << s.message();

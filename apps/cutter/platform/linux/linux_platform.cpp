@@ -99,7 +99,7 @@ ReadResult ReadIniFile(const std::string& path, std::string& content, bool& bom)
   const shelfkey::Status r = shelfkey::files::ReadWholeFile(path, bytes);
   if (!r.ok()) {
     return r.code() == shelfkey::Status::Code::kNotFound && r.systemError() == ENOENT ? ReadResult::kMissing
-                                                                            : ReadResult::kFailed;
+                                                                                      : ReadResult::kFailed;
   }
   content.assign(bytes.begin(), bytes.end());
   bom = content.starts_with(kByteOrderMark);

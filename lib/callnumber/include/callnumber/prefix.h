@@ -41,6 +41,6 @@ constexpr char kPrefixedKey = '|';
 // text is read whole. scheme: else each call number's own (DetectClassification).
 // On failure out is as it was, and the message says why.
 shelfkey::Status AppendShelfKey(std::string_view text, std::optional<Classification> scheme,
-                              std::span<const std::string> prefixes, std::string& out);
+                                std::span<const std::string> prefixes, std::string& out);
 
 }  // namespace shelfkey::callnumber

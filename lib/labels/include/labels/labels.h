@@ -63,6 +63,6 @@ struct LabelRun {
 // that gives no label is a problem of run, not a failure. No requests, or
 // none that gives a label: a PDF all the same, of one empty page.
 shelfkey::Status MakeLabels(std::span<const LabelRequest> requests, const Stock& stock, const LabelOptions& options,
-                          std::string& pdf, LabelRun& run);
+                            std::string& pdf, LabelRun& run);
 
 }  // namespace shelfkey::labels

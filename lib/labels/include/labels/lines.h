@@ -43,6 +43,6 @@ struct Line {
 // ReadPrefixes). kInvalidArgument, saying why, when it is no call number of
 // the scheme.
 shelfkey::Status LabelLines(std::string_view text, std::optional<callnumber::Classification> scheme,
-                          std::span<const std::string> prefixes, const LineOptions& options, std::vector<Line>& out);
+                            std::span<const std::string> prefixes, const LineOptions& options, std::vector<Line>& out);
 
 }  // namespace shelfkey::labels

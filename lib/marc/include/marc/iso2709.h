@@ -138,7 +138,6 @@ struct Record {
 // read at all is kDamaged, with the reason.
 shelfkey::Status ParseRecord(std::string_view bytes, Record& out);
 
-
 // A subfield of a field that is added to a record.
 struct Subfield {
   char code;

@@ -86,7 +86,7 @@ struct Surroundings {
   std::vector<ShelfEntry> before, after;
 };
 shelfkey::Status Around(ShelfList& shelf, const FitRequest& request, const FitResult& result, std::size_t count,
-                      Surroundings& out);
+                        Surroundings& out);
 
 // How a call number near a proposal stands to the request: the author's own
 // work (the same heading as it files), one that holds the table's number

@@ -26,7 +26,7 @@ struct CatalogueOptions {
   std::string caFile;
 };
 shelfkey::Status OpenShelfList(const std::string& source, std::FILE* stream, const SourceOptions& options,
-                             const CatalogueOptions& catalogue, std::unique_ptr<ShelfList>& out);
+                               const CatalogueOptions& catalogue, std::unique_ptr<ShelfList>& out);
 
 // Whether source names a catalogue rather than a file.
 bool IsCatalogue(const std::string& source);

@@ -39,8 +39,8 @@ std::string MatchKey(std::string_view utf8);
 // file (from text); false for one without its nonfiling characters (MARC).
 // kInvalidArgument when the text is no call number of the scheme.
 shelfkey::Status MakeEntry(std::string_view callNumber, callnumber::Classification scheme, std::string_view heading,
-                         std::string_view title, ShelfEntry& out, std::optional<std::string_view> classPart = {},
-                         bool titleWithArticle = true);
+                           std::string_view title, ShelfEntry& out, std::optional<std::string_view> classPart = {},
+                           bool titleWithArticle = true);
 
 // The least key after key: no key holds a NUL byte, so key and the byte 1
 // come right after it, before any key that goes on from it.
@@ -66,7 +66,7 @@ struct KeyRange {
 // The range of a class ("QA76.73", "QA76.73.J38", "823.7"), with the class
 // in its usual form. kInvalidArgument when it is no class of the scheme.
 shelfkey::Status ClassRange(std::string_view classText, callnumber::Classification scheme, KeyRange& range,
-                          std::string& classPart);
+                            std::string& classPart);
 // The same for a class already read.
 void ClassRange(const callnumber::CallNumber& cls, KeyRange& range, std::string& classPart);
 

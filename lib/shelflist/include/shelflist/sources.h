@@ -26,7 +26,7 @@ namespace shelfkey::shelflist {
 
 struct SourceOptions {
   std::optional<std::string> field;             // 050, 090, 082, 092, 852, 952
-  std::optional<callnumber::Classification> scheme;     // else each call number's own
+  std::optional<callnumber::Classification> scheme;  // else each call number's own
 };
 
 // The entries of one record: every occurrence of the first field of
@@ -62,10 +62,10 @@ class EntryReader {
 
 // Opens a file ("-": stream) and tells MARC from text by its first bytes.
 shelfkey::Status OpenEntries(const std::string& name, std::FILE* stream, const SourceOptions& options,
-                           std::unique_ptr<EntryReader>& out);
+                             std::unique_ptr<EntryReader>& out);
 
 // Every entry of a file at once, into a shelf list held in memory.
 shelfkey::Status ReadShelfList(const std::string& name, std::FILE* stream, const SourceOptions& options,
-                             MemoryShelfList& out, std::vector<Skipped>* skipped = nullptr);
+                               MemoryShelfList& out, std::vector<Skipped>* skipped = nullptr);
 
 }  // namespace shelfkey::shelflist
